@@ -1,0 +1,67 @@
+# Shared by the project's scripts: installs what is missing, prepares the
+# Wine prefix and configures and builds both trees. Source it; it defines
+# functions only.
+
+QNVFW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+QNVFW_BUILD=$QNVFW_ROOT/build
+
+# Debian 12 packages every script needs.
+QNVFW_PACKAGES=(
+  cmake ninja-build g++ clang libclang-rt-14-dev valgrind
+  googletest libgtest-dev libbenchmark-dev
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  wine wine32:i386
+  libstb-dev libyuv-dev libswscale-dev
+)
+
+qnvfw_log() { printf '== %s\n' "$*" >&2; }
+
+qnvfw_missing_packages() {
+  local pkg
+  for pkg in "${QNVFW_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || echo "$pkg"
+  done
+}
+
+qnvfw_ensure_packages() {
+  local missing
+  missing=$(qnvfw_missing_packages | tr '\n' ' ')
+  [ -z "${missing// /}" ] && return 0
+  local line="dpkg --add-architecture i386 && apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. As root, run:" >&2
+    echo "  $line" >&2
+    exit 2
+  fi
+  qnvfw_log "installing: $missing"
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
+
+# A 32-bit headless prefix: the null graphics driver lets programs create
+# windows without a display.
+qnvfw_ensure_wine_prefix() {
+  local prefix=$QNVFW_BUILD/win32/wineprefix
+  [ -f "$prefix/.qnvfw-ready" ] && return 0
+  qnvfw_log "creating Wine prefix $prefix"
+  rm -rf "$prefix"
+  mkdir -p "$QNVFW_BUILD/win32"
+  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wineboot -i >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  wineserver -w
+  touch "$prefix/.qnvfw-ready"
+  unset WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
+}
+
+qnvfw_build_native() {
+  cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native" -G Ninja >/dev/null
+  cmake --build "$QNVFW_BUILD/native"
+}
+
+qnvfw_build_win32() {
+  cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/win32" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$QNVFW_ROOT/cmake/mingw-i686.cmake" >/dev/null
+  cmake --build "$QNVFW_BUILD/win32"
+}

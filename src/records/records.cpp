@@ -1,0 +1,42 @@
+#include "records.h"
+
+namespace qnvfw {
+
+uint16_t BitsPerPixel(int32_t format) {
+    switch (format) {
+    case 1: return 8;
+    case 2: case 3: case 4: case 5: return 16;
+    case 6: return 24;
+    case 7: return 32;
+    case 8: case 9: case 10: return 12;
+    case 11: return 4;
+    case 12: return 8;
+    default: return 0;
+    }
+}
+
+namespace {
+constexpr uint32_t FourCC(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
+}
+}  // namespace
+
+uint32_t FormatCompression(int32_t format) {
+    switch (format) {
+    case PixelFormatYV12: return FourCC('Y', 'V', '1', '2');
+    case PixelFormatI420: return FourCC('I', '4', '2', '0');
+    case PixelFormatIYUV: return FourCC('I', 'Y', 'U', 'V');
+    default: return 0;
+    }
+}
+
+uint32_t SlotPixelBytes(int32_t format, int32_t width, int32_t height) {
+    return uint32_t(BitsPerPixel(format)) * uint32_t(width) * uint32_t(height) / 8u;
+}
+
+uint32_t SlotAuxBytes(int32_t width, int32_t height) {
+    return uint32_t(width) * uint32_t(height);
+}
+
+}  // namespace qnvfw
