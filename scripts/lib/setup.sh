@@ -3,7 +3,7 @@
 # functions only.
 
 QNVFW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-QNVFW_BUILD=$QNVFW_ROOT/build
+QNVFW_BUILD=${QNVFW_BUILD:-$QNVFW_ROOT/build}
 
 # Debian 12 packages every script needs.
 QNVFW_PACKAGES=(
