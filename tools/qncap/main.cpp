@@ -1,0 +1,239 @@
+// qncap: a host program that captures frames through qnvfw.dll, the way a
+// third-party host library does: it loads the DLL by name, takes the
+// function table and drives the device through it.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "camera_probe.h"
+#include "image_out.h"
+#include "names.h"
+#include "options.h"
+#include "qnvfw.h"
+
+namespace qncap {
+namespace {
+
+// DeviceTest raises a fault caught on the capture thread as a continuable
+// exception on this thread. Only while inside DeviceTest are such exceptions
+// taken as driver reports; qncap counts them and carries on.
+thread_local bool insideDeviceTest = false;
+thread_local DWORD lastRaisedFault = 0;
+unsigned faultsRaised = 0;
+
+LONG CALLBACK OnDriverFault(EXCEPTION_POINTERS *info) {
+    const EXCEPTION_RECORD *record = info->ExceptionRecord;
+    if (!insideDeviceTest || (record->ExceptionFlags & EXCEPTION_NONCONTINUABLE)) return EXCEPTION_CONTINUE_SEARCH;
+    lastRaisedFault = record->ExceptionCode;
+    ++faultsRaised;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+int Fail(const std::string &what, int32_t code, unsigned driver) {
+    std::fprintf(stderr, "qncap: %s failed: %s (%s)\n", what.c_str(), ErrorCodeName(code).c_str(),
+                 ErrorCodeMeaning(code, driver).c_str());
+    return 1;
+}
+
+bool MakeDirectories(const std::string &path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+            const std::string part = path.substr(0, i);
+            if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        }
+    }
+    return true;
+}
+
+void ListModes(const DeviceFunctionTable &api, const Options &o) {
+    static const int32_t kFormats[] = {1, 2, 3, 6, 8, 9, 10, 11};
+    std::printf("modes served at capture size %dx%d (input -> output xfactor):\n", o.captureWidth, o.captureHeight);
+    for (int32_t input : kFormats)
+        for (int32_t output : kFormats)
+            for (int32_t factor : {1, 2, 4}) {
+                CaptureMode mode{input, output, o.captureWidth, o.captureHeight,
+                                 o.captureWidth * factor, o.captureHeight * factor, uint16_t(o.frameRate), 0};
+                if (api.querySupport(0, &mode))
+                    std::printf("%s -> %s x%d\n", PixelFormatName(input), PixelFormatName(output), factor);
+            }
+}
+
+class Progress {
+public:
+    Progress() {
+        DWORD mode = 0;
+        terminal_ = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    }
+    void Show(unsigned read, unsigned total) {
+        const auto now = std::chrono::steady_clock::now();
+        if (read != total && now - last_ < std::chrono::milliseconds(terminal_ ? 100 : 1000)) return;
+        last_ = now;
+        if (terminal_) {
+            std::printf("\rframes %u/%u", read, total);
+            if (read == total) std::printf("\n");
+        } else {
+            std::printf("frames %u/%u\n", read, total);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    bool terminal_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+int Run(const Options &o) {
+    HMODULE dll = LoadLibraryA("qnvfw.dll");
+    if (!dll) {
+        std::fprintf(stderr, "qncap: cannot load qnvfw.dll (error %lu)\n", GetLastError());
+        return 1;
+    }
+    const auto getApi = reinterpret_cast<GetQNVideoDeviceAPIFn>(
+        reinterpret_cast<void *>(GetProcAddress(dll, "GetQNVideoDeviceAPI")));
+    if (!getApi) {
+        std::fprintf(stderr, "qncap: qnvfw.dll has no GetQNVideoDeviceAPI\n");
+        return 1;
+    }
+    const DeviceFunctionTable *api = nullptr;
+    uint32_t version = 0;
+    getApi(&api, &version);
+    if (o.listModes) {
+        ListModes(*api, o);
+        return 0;
+    }
+
+    CaptureMode mode{o.inputFormat, o.outputFormat, o.captureWidth, o.captureHeight,
+                     o.captureWidth * o.factor, o.captureHeight * o.factor, uint16_t(o.frameRate), 0};
+    if (!api->querySupport(0, &mode)) {
+        std::fprintf(stderr, "qncap: the driver does not serve %s -> %s at %dx%d x%d (see --list-modes)\n",
+                     PixelFormatName(o.inputFormat), PixelFormatName(o.outputFormat), o.captureWidth,
+                     o.captureHeight, o.factor);
+        return 1;
+    }
+    if (o.every != 0 && !MakeDirectories(o.outDir)) {
+        std::fprintf(stderr, "qncap: cannot create the folder '%s'\n", o.outDir.c_str());
+        return 1;
+    }
+    const CameraProbe camera = CameraProbe::Find();
+    if (!o.picture.empty() && !camera.UsePicture(o.picture)) {
+        std::fprintf(stderr, "qncap: the capture service cannot stream the picture '%s'\n", o.picture.c_str());
+        return 1;
+    }
+
+    unsigned long device = 0;
+    int32_t code = api->connect(GetModuleHandleA(nullptr), uint16_t(o.driver), &device);
+    if (code != DeviceErrorNone) return Fail("connecting the device", code, o.driver);
+    code = api->open(device, &mode);
+    if (code != DeviceErrorNone) {
+        api->disconnect(device);
+        return Fail("opening the capture session", code, o.driver);
+    }
+    const uint32_t producedAtStart = camera.FramesProduced().value_or(0);
+    std::printf("capturing %u frames: %s %dx%d -> %s %dx%d at %u fps\n", o.frames, PixelFormatName(o.inputFormat),
+                o.captureWidth, o.captureHeight, PixelFormatName(o.outputFormat), mode.outputWidth,
+                mode.outputHeight, o.frameRate);
+
+    PVOID handler = AddVectoredExceptionHandler(1, OnDriverFault);
+    std::vector<RgbImage> saved;
+    std::vector<std::string> savedPaths;
+    Progress progress;
+    unsigned read = 0;
+    bool timedOut = false, writeFailed = false;
+    const auto start = std::chrono::steady_clock::now();
+    auto lastFrame = start;
+    while (read < o.frames) {
+        PumpMessages();
+        int ready = 0;
+        insideDeviceTest = true;
+        api->test(device, &ready);
+        insideDeviceTest = false;
+        CaptureBuffer *frame = nullptr;
+        if (!ready || api->read(device, &frame) != DeviceErrorNone) {
+            if (std::chrono::steady_clock::now() - lastFrame > std::chrono::milliseconds(o.timeoutMs)) {
+                timedOut = true;
+                break;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            continue;
+        }
+        lastFrame = std::chrono::steady_clock::now();
+        if (o.every != 0 && read % o.every == 0) {
+            RgbImage image = FrameToRgb(frame->format, frame->width, frame->height, frame->pixels);
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%05u.png", read);
+            const std::string path = o.outDir + name;
+            if (!WritePng(path, image)) writeFailed = true;
+            savedPaths.push_back(path);
+            saved.push_back(std::move(image));
+        }
+        frame->inUse = 0;  // give the slot back
+        ++read;
+        progress.Show(read, o.frames);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const uint32_t produced = camera.FramesProduced().value_or(0) - producedAtStart;
+    const auto times = camera.Times();
+    api->close(device);
+    api->disconnect(device);
+    RemoveVectoredExceptionHandler(handler);
+
+    if (!saved.empty()) {
+        const size_t keep = 12;
+        std::vector<RgbImage> sheetFrames;
+        for (size_t i = 0; i < std::min(keep, saved.size()); ++i)
+            sheetFrames.push_back(saved[i * saved.size() / std::min(keep, saved.size())]);
+        const std::string sheet = o.outDir + "/contact_sheet.png";
+        if (!WritePng(sheet, ContactSheet(sheetFrames, 4, 200))) writeFailed = true;
+        std::printf("wrote %zu frames and %s\n", saved.size(), sheet.c_str());
+    }
+
+    std::printf("frames read:      %u\n", read);
+    if (camera.present()) {
+        std::printf("frames produced:  %u\n", produced);
+        std::printf("frames dropped:   %u\n", produced > read ? produced - read : 0);
+    }
+    std::printf("frames per second: %.1f\n", seconds > 0 ? read / seconds : 0.0);
+    if (times)
+        std::printf("driver time per frame: mean %.1f us, 99th percentile %.1f us\n", times->meanMicros,
+                    times->p99Micros);
+    if (faultsRaised)
+        std::printf("faults raised by the driver: %u (last code 0x%08lX)\n", faultsRaised, lastRaisedFault);
+
+    if (writeFailed) {
+        std::fprintf(stderr, "qncap: could not write some PNG files into '%s'\n", o.outDir.c_str());
+        return 1;
+    }
+    if (timedOut) {
+        std::fprintf(stderr, "qncap: no frame arrived for %u ms; read %u of %u\n", o.timeoutMs, read, o.frames);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace qncap
+
+int main(int argc, char **argv) {
+    const qncap::ParseResult parsed = qncap::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "qncap: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(qncap::UsageText(), stdout);
+        return 0;
+    }
+    return qncap::Run(parsed.options);
+}

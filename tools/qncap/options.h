@@ -1,0 +1,35 @@
+// The command line of qncap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qncap {
+
+struct Options {
+    unsigned driver = 0;
+    int32_t inputFormat = 8;   // yv12
+    int32_t outputFormat = 3;  // rgb565
+    int32_t captureWidth = 160;
+    int32_t captureHeight = 120;
+    int32_t factor = 4;
+    unsigned frameRate = 15;
+    unsigned frames = 45;
+    unsigned every = 1;        // save every Nth frame read; 0 saves none
+    unsigned timeoutMs = 10000; // give up when no frame arrives for this long
+    std::string outDir = "out";
+    std::string picture;       // virtual camera: stream this image instead of the pattern
+    bool listModes = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty on success
+};
+
+ParseResult ParseOptions(const std::vector<std::string> &args);
+const char *UsageText();
+
+}  // namespace qncap
