@@ -1,0 +1,38 @@
+// Pictures the virtual camera streams, and their encoding into the pixel
+// formats a Video for Windows driver delivers. Portable: no Windows headers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vcam {
+
+// 8-bit RGB, red first, rows top to bottom.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// Colour bars, a grey ramp along the bottom (dark on the left), a box that
+// moves with the frame number and the frame number in the top-left corner:
+// every mirroring or flipping shows at a glance.
+Picture MakeTestPattern(int width, int height, uint32_t frame);
+
+// A PNG or JPEG file resized to the given size; empty picture on failure.
+Picture LoadPicture(const std::string &path, int width, int height);
+
+// The colour table of the palettised format: RGBQUAD values (blue in bits
+// 0-7, green 8-15, red 16-23), a 6 x 6 x 6 colour cube then 40 greys.
+const uint32_t *CameraPalette();
+constexpr int kCameraPaletteSize = 256;
+
+// The frame as the driver delivers it for a format code: bottom-up
+// device-independent bitmaps for palettised, RGB555, RGB24 and four-bit grey
+// (the first row in memory is the bottom row of the picture), top-down
+// BT.601 video-range planes for YV12, I420 and IYUV. `out` becomes
+// `frameBytes` long; a picture that does not fit leaves it zero.
+void EncodeFrame(const Picture &picture, int32_t format, uint32_t frameBytes, std::vector<uint8_t> &out);
+
+}  // namespace vcam
