@@ -65,3 +65,9 @@ qnvfw_build_win32() {
     -DCMAKE_TOOLCHAIN_FILE="$QNVFW_ROOT/cmake/mingw-i686.cmake" >/dev/null
   cmake --build "$QNVFW_BUILD/win32"
 }
+
+qnvfw_build_fuzz() {
+  CC=clang CXX=clang++ cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/fuzz" -G Ninja -DQNVFW_FUZZ=ON \
+    -DQNVFW_FUZZ_SECONDS="${QNVFW_FUZZ_SECONDS:-10}" >/dev/null
+  cmake --build "$QNVFW_BUILD/fuzz"
+}
