@@ -1,0 +1,21 @@
+// Runs of the four-bit grey converters: each reads `bytes` source bytes from
+// `source` onward, two pixels per byte (bits 7-4 first), and writes 2 x
+// `bytes` output pixels from `destination` onward in the same order. A
+// stored value n is the level 15 - n, counted from white.
+#pragma once
+
+#include <cstdint>
+
+namespace qnvfw {
+
+// Grey pixels of a level 0-15: the level in the top four bits of every
+// colour field, the field's low bits 0.
+inline uint32_t Grey4LevelToRgb555(uint32_t level) { return level << 11 | level << 6 | level << 1; }
+inline uint32_t Grey4LevelToRgb565(uint32_t level) { return level << 12 | level << 7 | level << 1; }
+inline uint32_t Grey4LevelToRgb24(uint32_t level) { return level << 20 | level << 12 | level << 4; }
+
+void Grey4ToRgb555Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+void Grey4ToRgb565Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+void Grey4ToRgb24Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+
+}  // namespace qnvfw

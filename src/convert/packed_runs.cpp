@@ -1,0 +1,73 @@
+#include "packed_runs.h"
+
+#include <cstddef>
+
+#include "packed_pixels.h"
+#include "pixel_store.h"
+
+namespace qnvfw {
+
+// Each run walks its reading point back from just past the last source
+// pixel while its writing point moves forward from the first output pixel.
+
+void Rgb555ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    const uint8_t *in = source + size_t(count) * 2;
+    for (uint32_t k = 0; k < count; ++k, destination += 2) {
+        in -= 2;
+        StoreRgb16Pixel(destination, LoadRgb16Pixel(in));
+    }
+}
+
+void Rgb555ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    const uint8_t *in = source + size_t(count) * 2;
+    for (uint32_t k = 0; k < count; ++k, destination += 2) {
+        in -= 2;
+        StoreRgb16Pixel(destination, Rgb555ToRgb565Pixel(LoadRgb16Pixel(in)));
+    }
+}
+
+void Rgb555ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    const uint8_t *in = source + size_t(count) * 2;
+    for (uint32_t k = 0; k < count; ++k, destination += 3) {
+        in -= 2;
+        StoreRgb24Pixel(destination, Rgb555ToRgb24Pixel(LoadRgb16Pixel(in)));
+    }
+}
+
+void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    const uint8_t *in = source + size_t(count) * 3;
+    for (uint32_t k = 0; k < count; ++k, destination += 2) {
+        in -= 3;
+        StoreRgb16Pixel(destination, Rgb24ToRgb555Pixel(LoadRgb24Pixel(in)));
+    }
+}
+
+void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    const uint8_t *in = source + size_t(count) * 3;
+    for (uint32_t k = 0; k < count; ++k, destination += 2) {
+        in -= 3;
+        StoreRgb16Pixel(destination, Rgb24ToRgb565Pixel(LoadRgb24Pixel(in)));
+    }
+}
+
+void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    const uint8_t *in = source + size_t(count) * 3;
+    for (uint32_t k = 0; k < count; ++k, destination += 3) {
+        in -= 3;
+        StoreRgb24Pixel(destination, LoadRgb24Pixel(in));
+    }
+}
+
+void Palette8ToRgb16ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
+                               const uint32_t *palette) {
+    const uint8_t *in = source + count;
+    for (uint32_t k = 0; k < count; ++k, destination += 2) StoreRgb16Pixel(destination, palette[*--in]);
+}
+
+void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
+                               const uint32_t *palette) {
+    const uint8_t *in = source + count;
+    for (uint32_t k = 0; k < count; ++k, destination += 3) StoreRgb24Pixel(destination, palette[*--in]);
+}
+
+}  // namespace qnvfw

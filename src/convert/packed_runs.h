@@ -1,0 +1,25 @@
+// Reversing runs of the packed RGB and palettised converters: each reads
+// `count` source pixels from `source` onward and writes them, last first, as
+// `count` output pixels from `destination` onward. A frame is one run; a
+// part of one is the run of the matching source pixels.
+#pragma once
+
+#include <cstdint>
+
+namespace qnvfw {
+
+void Rgb555ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb555ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb555ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+
+// `palette` holds 256 finished output pixels: RGB555 or RGB565 words in
+// bits 0-15, RGB24 pixels in bits 0-23.
+void Palette8ToRgb16ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
+                               const uint32_t *palette);
+void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
+                               const uint32_t *palette);
+
+}  // namespace qnvfw
