@@ -39,7 +39,8 @@ enum VcamFailure {
     VcamFailStartCapture = 1 << 7,   /* WM_CAP_SEQUENCE_NOFILE returns 0 */
     VcamFailGetStatus = 1 << 8,      /* WM_CAP_GET_STATUS returns 0 */
     /* Succeed on the first WM_CAP_GET_VIDEOFORMAT with a block, fail on the
-     * next ones: the session's second read, or the palette read. */
+     * next ones: the session's second read, or the palette read. Reads are
+     * counted from the last VcamSetFailures. */
     VcamFailSecondGetFormat = 1 << 9
 };
 
@@ -50,7 +51,10 @@ enum VcamFailure {
  * fStepCaptureAt2x 0, fMakeUserHitOKToCapture 1, the other fields as
  * zero; its own video format a 40-byte BITMAPINFOHEADER for 320 x 240
  * RGB24; no failures; lock-step delivery; an empty log; an all-zero frame
- * of the current format's biSizeImage. No capture may be running. */
+ * of the current format's biSizeImage (it follows the format as that
+ * changes, until VcamSetFrame). No capture may be running. The counters
+ * restart; the counts of what exists (windowsAlive, connected, capturing,
+ * the callbacks set) keep counting the windows that exist. */
 VCAM_API void VcamReset(void);
 
 /* Drivers 0 .. count-1 connect; any other index is refused. */

@@ -1,0 +1,184 @@
+#include "capture_thread.h"
+
+#include "driver.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vcam {
+
+namespace {
+
+// How long the thread waits at most between two yield callbacks.
+constexpr DWORD kYieldIntervalMs = 10;
+
+int64_t NowMicros() {
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    const int64_t f = frequency.QuadPart, t = counter.QuadPart;
+    return t / f * 1000000 + t % f * 1000000 / f;
+}
+
+// The thread's own frame buffers.
+struct Stream {
+    std::vector<uint8_t> bytes;
+    void *page = nullptr;  // inaccessible stand-in for the frame
+    size_t pageBytes = 0;
+};
+
+// An inaccessible range at least `size` bytes long (one page for none).
+void *FaultingPage(Stream &s, size_t size) {
+    if (s.page && s.pageBytes >= size) return s.page;
+    if (s.page) VirtualFree(s.page, 0, MEM_RELEASE);
+    s.pageBytes = std::max<size_t>(size, 1);
+    s.page = VirtualAlloc(nullptr, s.pageBytes, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+    return s.page;
+}
+
+// Calls the yield callback; false when it asks capture to stop.
+bool CallYield(const Capture &c) {
+    if (!c.yield) return true;
+    const LRESULT goOn = c.yield(c.window);
+    DriverLock lock;
+    ++TheDriver().stats.yieldCalls;
+    return goOn != 0;
+}
+
+// Waits until the next frame is due, yielding now and then; false when
+// capture is to stop.
+bool WaitForFrame(Capture &c) {
+    for (;;) {
+        if (!CallYield(c)) return false;
+        DWORD waitMs = kYieldIntervalMs;
+        bool freeRunning;
+        {
+            DriverLock lock;
+            Driver &d = TheDriver();
+            if (c.stopRequested) return false;
+            freeRunning = d.freeRunning;
+            if (freeRunning) {
+                const int64_t now = NowMicros();
+                if (now >= c.nextDue) {
+                    c.nextDue += c.periodMicros;
+                    // Fallen behind: the next frame one period from now, not a burst.
+                    if (c.nextDue <= now) c.nextDue = now + c.periodMicros;
+                    return true;
+                }
+                waitMs = DWORD(std::min<int64_t>(kYieldIntervalMs, (c.nextDue - now + 999) / 1000));
+            } else if (d.credit > 0) {
+                if (--d.credit == 0) ResetEvent(CreditEvent());
+                return true;
+            }
+        }
+        const HANDLE events[] = {c.stopEvent, CreditEvent()};
+        WaitForMultipleObjects(freeRunning ? 1 : 2, events, FALSE, waitMs);
+    }
+}
+
+void DeliverFrame(Capture &c, Stream &s) {
+    VIDEOHDR header{};
+    bool faulting;
+    {
+        DriverLock lock;
+        const Driver &d = TheDriver();
+        header.dwBytesUsed = ProduceFrame(d.frame, d.format, s.bytes);
+        faulting = d.faultingFrame;
+    }
+    header.dwBufferLength = DWORD(s.bytes.size());
+    header.lpData = static_cast<LPBYTE>(faulting ? FaultingPage(s, s.bytes.size()) : s.bytes.data());
+    header.dwTimeCaptured = GetTickCount() - c.startTick;
+    header.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
+    if (c.stream) c.stream(c.window, &header);
+    {
+        DriverLock lock;
+        Driver &d = TheDriver();
+        ++c.frames;
+        ++d.framesCaptured;
+        if (c.stream) ++d.stats.framesDelivered;
+    }
+    SetEvent(ProgressEvent());
+}
+
+DWORD WINAPI CaptureMain(void *arg) {
+    Capture &c = *static_cast<Capture *>(arg);
+    Stream s;
+    s.bytes.reserve(1);  // an empty frame still has an address
+    while (WaitForFrame(c)) DeliverFrame(c, s);
+    if (s.page) VirtualFree(s.page, 0, MEM_RELEASE);
+    {
+        DriverLock lock;
+        --TheDriver().stats.capturing;
+    }
+    SetEvent(ProgressEvent());
+    return 0;
+}
+
+// Waits for `handle`, serving messages sent to the calling thread (the
+// capture thread may be inside a SendMessage to one of its windows) and
+// leaving posted ones queued.
+void WaitServingSentMessages(HANDLE handle) {
+    for (;;) {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        if (MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_SENDMESSAGE, 0) != WAIT_OBJECT_0 + 1) return;
+    }
+}
+
+}  // namespace
+
+bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIELDCALLBACK yield,
+                  DWORD microSecPerFrame) {
+    if (CaptureRunning(capture)) return false;
+    if (capture.thread) CloseHandle(capture.thread);
+    capture.thread = nullptr;
+    if (!capture.stopEvent) capture.stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!capture.stopEvent) return false;
+    ResetEvent(capture.stopEvent);
+    capture.window = window;
+    capture.stream = stream;
+    capture.yield = yield;
+    capture.periodMicros = microSecPerFrame;
+    capture.startTick = GetTickCount();
+    {
+        DriverLock lock;
+        capture.stopRequested = false;
+        capture.frames = 0;
+        capture.nextDue = NowMicros() + capture.periodMicros;
+        ++TheDriver().stats.capturing;
+    }
+    capture.thread = CreateThread(nullptr, 0, CaptureMain, &capture, 0, nullptr);
+    if (capture.thread) return true;
+    DriverLock lock;
+    --TheDriver().stats.capturing;
+    return false;
+}
+
+bool CaptureRunning(const Capture &capture) {
+    return capture.thread && WaitForSingleObject(capture.thread, 0) == WAIT_TIMEOUT;
+}
+
+void RequestStop(Capture &capture) {
+    if (!capture.stopEvent) return;
+    {
+        DriverLock lock;
+        capture.stopRequested = true;
+    }
+    SetEvent(capture.stopEvent);
+}
+
+void StopCapture(Capture &capture) {
+    if (!capture.thread) return;
+    RequestStop(capture);
+    WaitServingSentMessages(capture.thread);
+    CloseHandle(capture.thread);
+    capture.thread = nullptr;
+}
+
+void CloseCapture(Capture &capture) {
+    StopCapture(capture);
+    if (capture.stopEvent) CloseHandle(capture.stopEvent);
+    capture.stopEvent = nullptr;
+}
+
+}  // namespace vcam

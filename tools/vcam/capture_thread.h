@@ -1,0 +1,41 @@
+// Streaming capture of one capture window, on a thread of the service's own:
+// the thread calls the window's stream callback once per frame and its yield
+// callback before each frame and while it waits for the next one.
+#pragma once
+
+#include <windows.h>
+#include <vfw.h>
+
+#include <cstdint>
+
+namespace vcam {
+
+struct Capture {
+    // Fixed while the thread runs; the host's thread owns the handles.
+    HANDLE thread = nullptr;
+    HANDLE stopEvent = nullptr;
+    HWND window = nullptr;
+    CAPVIDEOCALLBACK stream = nullptr;
+    CAPYIELDCALLBACK yield = nullptr;
+    int64_t periodMicros = 0;
+    DWORD startTick = 0;
+    // Under the driver lock.
+    bool stopRequested = false;
+    uint32_t frames = 0;
+    int64_t nextDue = 0;  // free-running: when the next frame is due
+};
+
+// Starts the thread; false when one is still running or it cannot start.
+bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIELDCALLBACK yield,
+                  DWORD microSecPerFrame);
+// True until the thread has ended.
+bool CaptureRunning(const Capture &capture);
+// Asks the thread to stop and returns at once.
+void RequestStop(Capture &capture);
+// Asks the thread to stop and waits until it has ended, serving the messages
+// it sends to the calling thread's windows meanwhile.
+void StopCapture(Capture &capture);
+// StopCapture, then releases the handles.
+void CloseCapture(Capture &capture);
+
+}  // namespace vcam

@@ -1,0 +1,154 @@
+// The control interface of vcam.h.
+#include "driver.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using vcam::Driver;
+using vcam::DriverLock;
+using vcam::TheDriver;
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// `size` bytes copied from `data`, or zeros when there is no data.
+std::vector<uint8_t> CopyOrZeros(const void *data, uint32_t size) {
+    std::vector<uint8_t> bytes(size, 0);
+    if (data && size) std::memcpy(bytes.data(), data, size);
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" {
+
+void VcamReset(void) {
+    DriverLock lock;
+    vcam::ResetDriver(TheDriver());
+}
+
+void VcamSetDriverCount(unsigned count) {
+    DriverLock lock;
+    TheDriver().count = count;
+}
+
+void VcamSetFailures(uint32_t mask) {
+    DriverLock lock;
+    Driver &d = TheDriver();
+    d.failures = mask;
+    d.formatReads = 0;
+}
+
+void VcamSetSequence(const CAPTUREPARMS *parms) {
+    if (!parms) return;
+    DriverLock lock;
+    TheDriver().sequence = *parms;
+}
+
+void VcamGetSequence(CAPTUREPARMS *parms) {
+    if (!parms) return;
+    DriverLock lock;
+    *parms = TheDriver().sequence;
+}
+
+void VcamSetFormat(const void *block, uint32_t size) {
+    DriverLock lock;
+    TheDriver().format = CopyOrZeros(block, size);
+}
+
+uint32_t VcamGetFormat(void *block, uint32_t capacity) {
+    DriverLock lock;
+    const std::vector<uint8_t> &format = TheDriver().format;
+    if (block) std::memcpy(block, format.data(), std::min<size_t>(capacity, format.size()));
+    return uint32_t(format.size());
+}
+
+void VcamSetFrame(const void *data, uint32_t size, uint32_t bytesUsed) {
+    DriverLock lock;
+    vcam::FrameSource &frame = TheDriver().frame;
+    frame.kind = vcam::FrameKind::Bytes;
+    frame.bytes = CopyOrZeros(data, size);
+    frame.bytesUsed = bytesUsed;
+}
+
+void VcamSetFaultingFrame(int on) {
+    DriverLock lock;
+    TheDriver().faultingFrame = on != 0;
+}
+
+unsigned VcamDeliver(unsigned n, unsigned timeoutMs) {
+    uint32_t first;
+    {
+        DriverLock lock;
+        Driver &d = TheDriver();
+        if (n == 0 || d.stats.capturing == 0) return 0;
+        first = d.framesCaptured;
+        if (!d.freeRunning) {
+            d.credit += n;
+            SetEvent(vcam::CreditEvent());
+        }
+    }
+    const HANDLE progress = vcam::ProgressEvent();
+    uint32_t done = 0;
+    DWORD lastProgress = GetTickCount();
+    for (;;) {
+        // The stream callback's messages to the capture window are served here.
+        PumpMessages();
+        {
+            DriverLock lock;
+            const Driver &d = TheDriver();
+            const uint32_t now = d.framesCaptured - first;
+            if (now != done) lastProgress = GetTickCount();
+            done = now;
+            if (done >= n || d.stats.capturing == 0) break;
+        }
+        const DWORD idle = GetTickCount() - lastProgress;
+        if (idle >= timeoutMs) break;
+        MsgWaitForMultipleObjectsEx(1, &progress, timeoutMs - idle, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    // Frames asked for and not delivered are not delivered later.
+    DriverLock lock;
+    TheDriver().credit = 0;
+    ResetEvent(vcam::CreditEvent());
+    return std::min(done, n);
+}
+
+void VcamSetFreeRunning(int on) {
+    DriverLock lock;
+    TheDriver().freeRunning = on != 0;
+}
+
+void VcamGetStats(VcamStats *stats) {
+    if (!stats) return;
+    DriverLock lock;
+    *stats = TheDriver().stats;
+}
+
+unsigned VcamLogCount(void) {
+    DriverLock lock;
+    return unsigned(TheDriver().log.size());
+}
+
+int VcamLogAt(unsigned index, VcamLogEntry *entry) {
+    DriverLock lock;
+    const auto &log = TheDriver().log;
+    if (!entry || index >= log.size()) return 0;
+    const vcam::LogRecord &r = log[index];
+    *entry = VcamLogEntry{};
+    entry->message = r.message;
+    entry->wParam = r.wParam;
+    entry->lParam = r.lParam;
+    entry->result = r.result;
+    entry->dataSize = r.dataSize;
+    std::memcpy(entry->data, r.data.data(), r.data.size());
+    return 1;
+}
+
+}  // extern "C"
