@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!converter || !scaler || !qnvfw::ModeFits(mode)) __builtin_trap();
 
     std::vector<uint8_t> source(qnvfw::InputFrameBytes(input, w, h));
-    std::memcpy(source.data(), data, size < source.size() ? size : source.size());
+    if (!source.empty()) std::memcpy(source.data(), data, size < source.size() ? size : source.size());
     std::vector<uint8_t> pixels(qnvfw::SlotPixelBytes(output, mode.outputWidth, mode.outputHeight));
     qnvfw::PaletteTable palette;
     for (uint32_t i = 0; i < 256; ++i) palette.entries[i] = i * 0x01010101u;
