@@ -1,0 +1,194 @@
+// This project's routines as benchmark cases: the 21 converter table rows at
+// two capture sizes, the composite scalers up to 640 x 480, and the per-frame
+// pipelines, each on every path; plus memcpy of each output size.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "cases.h"
+#include "convert/converter_table.h"
+#include "frame_sets.h"
+#include "paths.h"
+#include "records/mode_limits.h"
+#include "scale/scaler_table.h"
+
+namespace qnvfw::bench {
+
+const char *FormatName(int32_t format) {
+    switch (format) {
+    case PixelFormatPalette8: return "PAL8";
+    case PixelFormatRgb555: return "RGB555";
+    case PixelFormatRgb565: return "RGB565";
+    case PixelFormatRgb24: return "RGB24";
+    case PixelFormatYV12: return "YV12";
+    case PixelFormatI420: return "I420";
+    case PixelFormatIYUV: return "IYUV";
+    case PixelFormatGrey4: return "GREY4";
+    default: return "?";
+    }
+}
+
+namespace {
+
+struct Size {
+    int32_t w, h;
+};
+constexpr Size CaptureSizes[] = {{640, 480}, {320, 240}};
+
+std::string SizeName(Size size) { return std::to_string(size.w) + "x" + std::to_string(size.h); }
+
+uint32_t BytesPerPixel(int32_t format) { return BitsPerPixel(format) / 8; }
+
+// The peer rows that do the nearest job to a conversion, by formats and size.
+std::vector<std::string> ConverterPeers(int32_t input, int32_t output, Size size) {
+    const std::string at = "/" + SizeName(size);
+    const bool planar = input == PixelFormatYV12 || input == PixelFormatI420 || input == PixelFormatIYUV;
+    if (planar && output == PixelFormatRgb565)
+        return {"peer/libyuv I420ToRGB565" + at, "peer/swscale YUV420P-RGB565LE" + at};
+    if (planar && output == PixelFormatRgb555)
+        return {"peer/libyuv I420ToARGB1555" + at, "peer/swscale YUV420P-RGB555LE" + at};
+    if (planar && output == PixelFormatRgb24)
+        return {"peer/libyuv I420ToRGB24" + at, "peer/swscale YUV420P-BGR24" + at};
+    if (input == PixelFormatRgb24 && output == PixelFormatRgb24) return {"peer/libyuv RGB24Mirror" + at};
+    if (input == PixelFormatRgb24 && output == PixelFormatRgb565)
+        return {"peer/libyuv RGB24ToARGB+ARGBToRGB565" + at, "peer/swscale BGR24-RGB565LE" + at};
+    if (input == PixelFormatRgb24 && output == PixelFormatRgb555)
+        return {"peer/libyuv RGB24ToARGB+ARGBToARGB1555" + at, "peer/swscale BGR24-RGB555LE" + at};
+    return {};
+}
+
+std::vector<std::string> ScalerPeers(int32_t format, int factor) {
+    const std::string at = "/" + std::to_string(640 / factor) + "x" + std::to_string(480 / factor) + "x" +
+                           std::to_string(factor);
+    if (format == PixelFormatRgb24)
+        return {"peer/libyuv ScalePlane bilinear" + at, "peer/swscale BGR24 bilinear" + at};
+    if (format == PixelFormatRgb565)
+        return {"peer/libyuv RGB565 via ARGBScale bilinear" + at, "peer/swscale RGB565LE bilinear" + at};
+    return {"peer/libyuv RGB555 via ARGBScale bilinear" + at, "peer/swscale RGB555LE bilinear" + at};
+}
+
+// A palette of finished output pixels, the same for every case.
+const uint32_t *BenchPalette() {
+    static const std::unique_ptr<uint32_t[]> palette = [] {
+        auto entries = std::make_unique<uint32_t[]>(256);
+        FillPseudoRandom(reinterpret_cast<uint8_t *>(entries.get()), 256 * sizeof(uint32_t), 7);
+        return entries;
+    }();
+    return palette.get();
+}
+
+void AddConverterCases(std::vector<BenchCase> &cases) {
+    for (const ConverterRow &row : ConverterTable) {
+        for (Size size : CaptureSizes) {
+            const std::string name = std::string("convert/") + FormatName(row.input) + "-" + FormatName(row.output) +
+                                     "/" + SizeName(size);
+            const uint32_t pixels = uint32_t(size.w * size.h);
+            for (const auto &path : ConverterPaths(row.converter)) {
+                cases.push_back({name + "/" + path.name, name, path.name,
+                                 ConverterPeers(row.input, row.output, size),
+                                 InputFrameBytes(row.input, size.w, size.h),
+                                 pixels * BytesPerPixel(row.output), pixels,
+                                 [converter = path.routine, size](uint8_t *input, uint8_t *output) {
+                                     CaptureBuffer slot{};
+                                     slot.pixels = output;
+                                     converter(&slot, input, BenchPalette(), size.w, size.h);
+                                 }});
+            }
+        }
+    }
+}
+
+void AddScalerCases(std::vector<BenchCase> &cases) {
+    for (const ScalerRow &row : ScalerTable) {
+        if (row.factor == 1) continue;
+        const Size capture{640 / row.factor, 480 / row.factor};
+        const std::string name = std::string("scale/") + FormatName(row.format) + "/" + SizeName(capture) + "x" +
+                                 std::to_string(row.factor);
+        for (const auto &path : ScalerPaths(row.scaler)) {
+            // In place: the buffer's first bytes are taken as the capture
+            // frame, whatever an earlier iteration left there.
+            cases.push_back({name + "/" + path.name, name, path.name, ScalerPeers(row.format, row.factor), 0,
+                             size_t(640 * 480) * BytesPerPixel(row.format), 640 * 480,
+                             [scaler = path.routine, capture](uint8_t *, uint8_t *output) {
+                                 CaptureBuffer slot{};
+                                 slot.pixels = output;
+                                 scaler(&slot, capture.w, capture.h);
+                             }});
+        }
+    }
+}
+
+struct Pipeline {
+    int32_t input, output;
+    Size capture;
+    int factor;
+    const char *libyuvPeer;   // nullptr when libyuv has no near equivalent
+    const char *swscalePeer;
+};
+
+constexpr Pipeline Pipelines[] = {
+    {PixelFormatYV12, PixelFormatRgb565, {160, 120}, 4, "I420Scale+I420ToRGB565", "YUV420P-RGB565LE bilinear"},
+    {PixelFormatI420, PixelFormatRgb24, {320, 240}, 2, "I420Scale+I420ToRGB24", "YUV420P-BGR24 bilinear"},
+    {PixelFormatRgb24, PixelFormatRgb565, {320, 240}, 2, "RGB24ToARGB+ARGBScale+ARGBToRGB565",
+     "BGR24-RGB565LE bilinear"},
+    {PixelFormatPalette8, PixelFormatRgb555, {320, 240}, 2, nullptr, "PAL8-RGB555LE bilinear"},
+};
+
+void AddPipelineCases(std::vector<BenchCase> &cases) {
+    for (const Pipeline &pipeline : Pipelines) {
+        const Size capture = pipeline.capture;
+        const std::string name = std::string("pipeline/") + FormatName(pipeline.input) + "-" +
+                                 FormatName(pipeline.output) + "/" + SizeName(capture) + "x" +
+                                 std::to_string(pipeline.factor);
+        const std::string at = "/" + SizeName(capture) + "x" + std::to_string(pipeline.factor);
+        std::vector<std::string> peers;
+        if (pipeline.libyuvPeer) peers.push_back(std::string("peer/libyuv ") + pipeline.libyuvPeer + at);
+        peers.push_back(std::string("peer/swscale ") + pipeline.swscalePeer + at);
+        const FrameConverter converter = FindConverter(pipeline.input, pipeline.output);
+        const FrameScaler scaler = FindScaler(pipeline.output, capture.w, capture.h, 640, 480);
+        const auto converterPaths = ConverterPaths(converter);
+        const auto scalerPaths = ScalerPaths(scaler);
+        // The paths pair up by name; a path missing on one side is skipped.
+        for (const auto &convertPath : converterPaths) {
+            for (const auto &scalePath : scalerPaths) {
+                if (scalePath.name != convertPath.name) continue;
+                cases.push_back({name + "/" + convertPath.name, name, convertPath.name, peers,
+                                 InputFrameBytes(pipeline.input, capture.w, capture.h),
+                                 size_t(640 * 480) * BytesPerPixel(pipeline.output), 640 * 480,
+                                 [convert = convertPath.routine, scale = scalePath.routine, capture](
+                                     uint8_t *input, uint8_t *output) {
+                                     CaptureBuffer slot{};
+                                     slot.pixels = output;
+                                     convert(&slot, input, BenchPalette(), capture.w, capture.h);
+                                     scale(&slot, capture.w, capture.h);
+                                 }});
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<BenchCase> CoreCases() {
+    std::vector<BenchCase> cases;
+    AddConverterCases(cases);
+    AddScalerCases(cases);
+    AddPipelineCases(cases);
+    return cases;
+}
+
+std::vector<BenchCase> MemcpyCases(const std::vector<BenchCase> &cases) {
+    std::vector<size_t> sizes;
+    for (const BenchCase &c : cases) sizes.push_back(c.outputBytes);
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    std::vector<BenchCase> copies;
+    for (size_t bytes : sizes) {
+        const std::string name = "memcpy/" + std::to_string(bytes);
+        copies.push_back({name + "/memcpy", name, "memcpy", {}, bytes, bytes, 0,
+                          [bytes](uint8_t *input, uint8_t *output) { std::memcpy(output, input, bytes); }});
+    }
+    return copies;
+}
+
+}  // namespace qnvfw::bench

@@ -1,0 +1,277 @@
+// libyuv and libswscale doing the jobs nearest to this project's converters,
+// scalers and pipelines. They write to a separate output buffer and keep their
+// intermediate frames in scratch buffers of their own, which stay in cache:
+// if anything, that flatters the peers.
+#include <memory>
+#include <string>
+
+#include "cases.h"
+#include "frame_sets.h"
+
+extern "C" {
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+#include <libyuv.h>
+
+namespace qnvfw::bench {
+namespace {
+
+struct Size {
+    int w, h;
+};
+
+std::string SizeName(Size size) { return std::to_string(size.w) + "x" + std::to_string(size.h); }
+
+std::shared_ptr<uint8_t[]> Scratch(size_t bytes) { return std::shared_ptr<uint8_t[]>(new uint8_t[bytes]()); }
+
+// Plane pointers of a contiguous I420 frame.
+struct I420Planes {
+    uint8_t *y, *u, *v;
+};
+I420Planes PlanesOf(uint8_t *frame, Size size) {
+    const size_t luma = size_t(size.w) * size.h;
+    return {frame, frame + luma, frame + luma + luma / 4};
+}
+
+BenchCase Peer(const std::string &row, size_t inputBytes, size_t outputBytes, uint32_t pixels,
+               std::function<void(uint8_t *, uint8_t *)> run) {
+    const std::string library = row.substr(5, row.find(' ') - 5);
+    return {row + "/" + library, row, library, {}, inputBytes, outputBytes, pixels, std::move(run)};
+}
+
+constexpr Size ConvertSizes[] = {{640, 480}, {320, 240}};
+
+using I420ToPacked = int (*)(const uint8_t *, int, const uint8_t *, int, const uint8_t *, int, uint8_t *, int, int,
+                             int);
+
+void AddLibyuvConverters(std::vector<BenchCase> &cases) {
+    struct Job {
+        const char *name;
+        I420ToPacked routine;
+        int bytesPerPixel;
+    };
+    constexpr Job jobs[] = {{"I420ToRGB565", libyuv::I420ToRGB565, 2},
+                            {"I420ToARGB1555", libyuv::I420ToARGB1555, 2},
+                            {"I420ToRGB24", libyuv::I420ToRGB24, 3}};
+    for (Size size : ConvertSizes) {
+        const uint32_t pixels = uint32_t(size.w * size.h);
+        const std::string at = "/" + SizeName(size);
+        for (const Job &job : jobs) {
+            cases.push_back(Peer("peer/libyuv " + std::string(job.name) + at, pixels * 3 / 2,
+                                 size_t(pixels) * job.bytesPerPixel, pixels,
+                                 [job, size](uint8_t *input, uint8_t *output) {
+                                     const I420Planes in = PlanesOf(input, size);
+                                     job.routine(in.y, size.w, in.u, size.w / 2, in.v, size.w / 2, output,
+                                                 size.w * job.bytesPerPixel, size.w, size.h);
+                                 }));
+        }
+        cases.push_back(Peer("peer/libyuv I420Mirror" + at, pixels * 3 / 2, pixels * 3 / 2, pixels,
+                             [size](uint8_t *input, uint8_t *output) {
+                                 const I420Planes in = PlanesOf(input, size), out = PlanesOf(output, size);
+                                 libyuv::I420Mirror(in.y, size.w, in.u, size.w / 2, in.v, size.w / 2, out.y, size.w,
+                                                    out.u, size.w / 2, out.v, size.w / 2, size.w, size.h);
+                             }));
+        // A negative height flips the rows too: the whole frame reversed.
+        cases.push_back(Peer("peer/libyuv RGB24Mirror" + at, pixels * 3, pixels * 3, pixels,
+                             [size](uint8_t *input, uint8_t *output) {
+                                 libyuv::RGB24Mirror(input, size.w * 3, output, size.w * 3, size.w, -size.h);
+                             }));
+        auto argb = Scratch(size_t(pixels) * 4);
+        cases.push_back(Peer("peer/libyuv RGB24ToARGB+ARGBToRGB565" + at, pixels * 3, pixels * 2, pixels,
+                             [size, argb](uint8_t *input, uint8_t *output) {
+                                 libyuv::RGB24ToARGB(input, size.w * 3, argb.get(), size.w * 4, size.w, size.h);
+                                 libyuv::ARGBToRGB565(argb.get(), size.w * 4, output, size.w * 2, size.w, size.h);
+                             }));
+        cases.push_back(Peer("peer/libyuv RGB24ToARGB+ARGBToARGB1555" + at, pixels * 3, pixels * 2, pixels,
+                             [size, argb](uint8_t *input, uint8_t *output) {
+                                 libyuv::RGB24ToARGB(input, size.w * 3, argb.get(), size.w * 4, size.w, size.h);
+                                 libyuv::ARGBToARGB1555(argb.get(), size.w * 4, output, size.w * 2, size.w, size.h);
+                             }));
+    }
+}
+
+// The factor's capture size for a 640 x 480 output, as case names spell it.
+Size CaptureFor(int factor) { return {640 / factor, 480 / factor}; }
+std::string ScaledName(int factor) { return SizeName(CaptureFor(factor)) + "x" + std::to_string(factor); }
+
+void AddLibyuvScalers(std::vector<BenchCase> &cases) {
+    constexpr Size out{640, 480};
+    const uint32_t pixels = out.w * out.h;
+    for (int factor : {2, 4}) {
+        const Size in = CaptureFor(factor);
+        const std::string at = "/" + ScaledName(factor);
+        // RGB24 as a plane of bytes three times as wide: the same bytes,
+        // interpolated byte by byte.
+        cases.push_back(Peer("peer/libyuv ScalePlane bilinear" + at, size_t(in.w) * in.h * 3, size_t(pixels) * 3,
+                             pixels, [in, out](uint8_t *input, uint8_t *output) {
+                                 libyuv::ScalePlane(input, in.w * 3, in.w * 3, in.h, output, out.w * 3, out.w * 3,
+                                                    out.h, libyuv::kFilterBilinear);
+                             }));
+        auto small = Scratch(size_t(in.w) * in.h * 4), large = Scratch(size_t(pixels) * 4);
+        cases.push_back(Peer("peer/libyuv RGB565 via ARGBScale bilinear" + at, size_t(in.w) * in.h * 2,
+                             size_t(pixels) * 2, pixels, [in, out, small, large](uint8_t *input, uint8_t *output) {
+                                 libyuv::RGB565ToARGB(input, in.w * 2, small.get(), in.w * 4, in.w, in.h);
+                                 libyuv::ARGBScale(small.get(), in.w * 4, in.w, in.h, large.get(), out.w * 4, out.w,
+                                                   out.h, libyuv::kFilterBilinear);
+                                 libyuv::ARGBToRGB565(large.get(), out.w * 4, output, out.w * 2, out.w, out.h);
+                             }));
+        cases.push_back(Peer("peer/libyuv RGB555 via ARGBScale bilinear" + at, size_t(in.w) * in.h * 2,
+                             size_t(pixels) * 2, pixels, [in, out, small, large](uint8_t *input, uint8_t *output) {
+                                 libyuv::ARGB1555ToARGB(input, in.w * 2, small.get(), in.w * 4, in.w, in.h);
+                                 libyuv::ARGBScale(small.get(), in.w * 4, in.w, in.h, large.get(), out.w * 4, out.w,
+                                                   out.h, libyuv::kFilterBilinear);
+                                 libyuv::ARGBToARGB1555(large.get(), out.w * 4, output, out.w * 2, out.w, out.h);
+                             }));
+    }
+}
+
+void AddLibyuvPipelines(std::vector<BenchCase> &cases) {
+    constexpr Size out{640, 480};
+    const uint32_t pixels = out.w * out.h;
+    auto i420 = Scratch(size_t(pixels) * 3 / 2);
+    for (int factor : {4, 2}) {
+        const Size in = CaptureFor(factor);
+        const std::string at = "/" + ScaledName(factor);
+        const auto scale = [in, out, i420](uint8_t *input) {
+            const I420Planes from = PlanesOf(input, in), to = PlanesOf(i420.get(), out);
+            libyuv::I420Scale(from.y, in.w, from.u, in.w / 2, from.v, in.w / 2, in.w, in.h, to.y, out.w, to.u,
+                              out.w / 2, to.v, out.w / 2, out.w, out.h, libyuv::kFilterBilinear);
+            return to;
+        };
+        if (factor == 4)
+            cases.push_back(Peer("peer/libyuv I420Scale+I420ToRGB565" + at, size_t(in.w) * in.h * 3 / 2,
+                                 size_t(pixels) * 2, pixels, [scale, out](uint8_t *input, uint8_t *output) {
+                                     const I420Planes p = scale(input);
+                                     libyuv::I420ToRGB565(p.y, out.w, p.u, out.w / 2, p.v, out.w / 2, output,
+                                                          out.w * 2, out.w, out.h);
+                                 }));
+        if (factor == 2) {
+            cases.push_back(Peer("peer/libyuv I420Scale+I420ToRGB24" + at, size_t(in.w) * in.h * 3 / 2,
+                                 size_t(pixels) * 3, pixels, [scale, out](uint8_t *input, uint8_t *output) {
+                                     const I420Planes p = scale(input);
+                                     libyuv::I420ToRGB24(p.y, out.w, p.u, out.w / 2, p.v, out.w / 2, output,
+                                                         out.w * 3, out.w, out.h);
+                                 }));
+            auto small = Scratch(size_t(in.w) * in.h * 4), large = Scratch(size_t(pixels) * 4);
+            cases.push_back(Peer("peer/libyuv RGB24ToARGB+ARGBScale+ARGBToRGB565" + at, size_t(in.w) * in.h * 3,
+                                 size_t(pixels) * 2, pixels,
+                                 [in, out, small, large](uint8_t *input, uint8_t *output) {
+                                     libyuv::RGB24ToARGB(input, in.w * 3, small.get(), in.w * 4, in.w, in.h);
+                                     libyuv::ARGBScale(small.get(), in.w * 4, in.w, in.h, large.get(), out.w * 4,
+                                                       out.w, out.h, libyuv::kFilterBilinear);
+                                     libyuv::ARGBToRGB565(large.get(), out.w * 4, output, out.w * 2, out.w, out.h);
+                                 }));
+        }
+    }
+}
+
+// One swscale context for one job; freed with the last copy of the case.
+std::shared_ptr<SwsContext> Context(Size in, AVPixelFormat from, Size out, AVPixelFormat to) {
+    return {sws_getContext(in.w, in.h, from, out.w, out.h, to, SWS_BILINEAR, nullptr, nullptr, nullptr),
+            sws_freeContext};
+}
+
+int BytesPerPixel(AVPixelFormat format) { return format == AV_PIX_FMT_BGR24 ? 3 : 2; }
+
+// Input planes and strides of a contiguous frame in `format`; PAL8 carries
+// its palette as the second plane.
+void InputPlanes(AVPixelFormat format, uint8_t *frame, Size size, const uint8_t *planes[4], int strides[4]) {
+    static const std::shared_ptr<uint8_t[]> palette = Scratch(256 * 4);
+    planes[1] = planes[2] = planes[3] = nullptr;
+    strides[1] = strides[2] = strides[3] = 0;
+    planes[0] = frame;
+    if (format == AV_PIX_FMT_YUV420P) {
+        const I420Planes p = PlanesOf(frame, size);
+        planes[1] = p.u;
+        planes[2] = p.v;
+        strides[0] = size.w;
+        strides[1] = strides[2] = size.w / 2;
+    } else if (format == AV_PIX_FMT_PAL8) {
+        planes[1] = palette.get();
+        strides[0] = size.w;
+        strides[1] = 4;
+    } else {
+        strides[0] = size.w * BytesPerPixel(format);
+    }
+}
+
+size_t InputBytes(AVPixelFormat format, Size size) {
+    const size_t pixels = size_t(size.w) * size.h;
+    if (format == AV_PIX_FMT_YUV420P) return pixels * 3 / 2;
+    if (format == AV_PIX_FMT_PAL8) return pixels;
+    return pixels * BytesPerPixel(format);
+}
+
+BenchCase SwscaleCase(const std::string &row, Size in, AVPixelFormat from, Size out, AVPixelFormat to) {
+    // Made on first use, so that listing the cases stays cheap.
+    const auto context = std::make_shared<std::shared_ptr<SwsContext>>();
+    const uint32_t pixels = uint32_t(out.w * out.h);
+    return Peer(row, InputBytes(from, in), size_t(pixels) * BytesPerPixel(to), pixels,
+                [context, in, from, out, to](uint8_t *input, uint8_t *output) {
+                    if (!*context) *context = Context(in, from, out, to);
+                    const uint8_t *planes[4];
+                    int strides[4];
+                    InputPlanes(from, input, in, planes, strides);
+                    uint8_t *outputs[4] = {output, nullptr, nullptr, nullptr};
+                    int outputStrides[4] = {out.w * BytesPerPixel(to), 0, 0, 0};
+                    sws_scale(context->get(), planes, strides, 0, in.h, outputs, outputStrides);
+                });
+}
+
+void AddSwscale(std::vector<BenchCase> &cases) {
+    struct Conversion {
+        const char *name;
+        AVPixelFormat from, to;
+    };
+    constexpr Conversion conversions[] = {
+        {"YUV420P-RGB565LE", AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGB565LE},
+        {"YUV420P-RGB555LE", AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGB555LE},
+        {"YUV420P-BGR24", AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGR24},
+        {"BGR24-RGB565LE", AV_PIX_FMT_BGR24, AV_PIX_FMT_RGB565LE},
+        {"BGR24-RGB555LE", AV_PIX_FMT_BGR24, AV_PIX_FMT_RGB555LE},
+    };
+    for (Size size : ConvertSizes)
+        for (const Conversion &c : conversions)
+            cases.push_back(SwscaleCase("peer/swscale " + std::string(c.name) + "/" + SizeName(size), size, c.from,
+                                        size, c.to));
+    constexpr Size out{640, 480};
+    constexpr Conversion upscales[] = {
+        {"RGB565LE bilinear", AV_PIX_FMT_RGB565LE, AV_PIX_FMT_RGB565LE},
+        {"RGB555LE bilinear", AV_PIX_FMT_RGB555LE, AV_PIX_FMT_RGB555LE},
+        {"BGR24 bilinear", AV_PIX_FMT_BGR24, AV_PIX_FMT_BGR24},
+    };
+    for (int factor : {2, 4})
+        for (const Conversion &c : upscales)
+            cases.push_back(SwscaleCase("peer/swscale " + std::string(c.name) + "/" + ScaledName(factor),
+                                        CaptureFor(factor), c.from, out, c.to));
+    constexpr struct {
+        const char *name;
+        AVPixelFormat from, to;
+        int factor;
+    } pipelines[] = {
+        {"YUV420P-RGB565LE bilinear", AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGB565LE, 4},
+        {"YUV420P-BGR24 bilinear", AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGR24, 2},
+        {"BGR24-RGB565LE bilinear", AV_PIX_FMT_BGR24, AV_PIX_FMT_RGB565LE, 2},
+        {"PAL8-RGB555LE bilinear", AV_PIX_FMT_PAL8, AV_PIX_FMT_RGB555LE, 2},
+    };
+    for (const auto &p : pipelines)
+        cases.push_back(SwscaleCase("peer/swscale " + std::string(p.name) + "/" + ScaledName(p.factor),
+                                    CaptureFor(p.factor), p.from, out, p.to));
+}
+
+}  // namespace
+
+std::vector<BenchCase> PeerCases() {
+    // swscale notes on stderr that it has no full chroma interpolation for
+    // 16-bit outputs; that is its normal path, not a fault.
+    av_log_set_level(AV_LOG_ERROR);
+    std::vector<BenchCase> cases;
+    AddLibyuvConverters(cases);
+    AddLibyuvScalers(cases);
+    AddLibyuvPipelines(cases);
+    AddSwscale(cases);
+    return cases;
+}
+
+}  // namespace qnvfw::bench
