@@ -1,10 +1,20 @@
 // The virtual capture service as a host sees it: through a capture window's
 // messages, with the control interface to set up the driver behind it.
+#include "picture.h"
 #include "vcam.h"
 
 #include <gtest/gtest.h>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wcast-qual"
+#include "stb_image_write.h"
+#pragma GCC diagnostic pop
+
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -411,3 +421,235 @@ TEST_F(VcamTest, LogsEveryCaptureMessageInOrder) {
 }
 
 }  // namespace
+
+// The picture sources, drawn per frame in the format the driver was set to.
+
+// A picture in which every row and column differs from its mirror image.
+vcam::Picture Gradient(int width, int height) {
+    vcam::Picture p{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 3)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t *px = &p.rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            px[0] = uint8_t(x * 255 / (width - 1));
+            px[1] = uint8_t(y * 255 / (height - 1));
+            px[2] = uint8_t((x * 7 + y * 13) * 5);
+        }
+    return p;
+}
+
+std::string TempPath(const char *name) {
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + name;
+}
+
+std::string WritePicture(const char *name, const vcam::Picture &p) {
+    const std::string path = TempPath(name);
+    EXPECT_NE(stbi_write_png(path.c_str(), p.width, p.height, 3, p.rgb.data(), p.width * 3), 0);
+    return path;
+}
+
+TEST_F(VcamTest, AnEightBitHeaderGetsTheDriversColourTable) {
+    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+    const BITMAPINFOHEADER pal8 = Header(16, 8, 8, BI_RGB);
+    ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof pal8, &pal8), 0);
+    std::vector<uint8_t> block(2000);
+    ASSERT_EQ(VcamGetFormat(block.data(), uint32_t(block.size())), 1064u);
+    EXPECT_EQ(Send(WM_CAP_GET_VIDEOFORMAT), 1064);
+    EXPECT_EQ(std::memcmp(block.data(), &pal8, sizeof pal8), 0);
+    EXPECT_EQ(std::memcmp(block.data() + 40, vcam::CameraPalette(), 1024), 0);
+    // Other depths carry no table.
+    const BITMAPINFOHEADER rgb555 = Header(16, 8, 16, BI_RGB);
+    ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof rgb555, &rgb555), 0);
+    EXPECT_EQ(VcamGetFormat(nullptr, 0), 40u);
+}
+
+struct EncodingCase {
+    const char *name;
+    BITMAPINFOHEADER header;
+    int32_t format;  // what the frame is encoded as; 0 for zeros
+    uint32_t bytes;
+    bool topDown;
+};
+
+TEST_F(VcamTest, PictureIsStreamedInTheFormatsEncoding) {
+    const vcam::Picture source = Gradient(40, 30);
+    const std::string path = WritePicture("vcam_gradient.png", source);
+    BITMAPINFOHEADER noSize = Header(20, 10, 16, BI_RGB);
+    noSize.biSizeImage = 0;
+    BITMAPINFOHEADER topDown = Header(20, 10, 24, BI_RGB);
+    topDown.biHeight = -10;
+    const EncodingCase cases[] = {
+        {"pal8", Header(20, 10, 8, BI_RGB), 1, 200, false},
+        {"rgb555", Header(20, 10, 16, BI_RGB), 2, 400, false},
+        {"rgb24", Header(20, 10, 24, BI_RGB), 6, 600, false},
+        {"grey4", Header(20, 10, 4, BI_RGB), 11, 100, false},
+        {"yv12", Header(20, 10, 12, mmioFOURCC('Y', 'V', '1', '2')), 8, 300, false},
+        {"i420", Header(20, 10, 12, mmioFOURCC('I', '4', '2', '0')), 9, 300, false},
+        {"iyuv", Header(20, 10, 12, mmioFOURCC('I', 'Y', 'U', 'V')), 10, 300, false},
+        {"rgb24 top-down", topDown, 6, 600, true},
+        {"rgb555 without biSizeImage", noSize, 2, 400, false},
+        {"rgb32", Header(20, 10, 32, BI_RGB), 0, 800, false},
+    };
+    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+    ASSERT_EQ(VcamUsePicture(path.c_str()), 1);
+    for (const EncodingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof c.header, &c.header), 0);
+        g_seen = Seen{};
+        StartStreaming();
+        ASSERT_EQ(VcamDeliver(2, kTimeoutMs), 2u);
+        StopStreaming();
+        vcam::Picture picture = vcam::LoadPicture(path, 20, 10);
+        ASSERT_EQ(picture.rgb.size(), 600u);
+        if (c.topDown) {
+            // The device-independent bitmap's first row is then the top row.
+            vcam::Picture flipped = picture;
+            for (int y = 0; y < 10; ++y)
+                std::copy_n(&picture.rgb[size_t(9 - y) * 60], 60, &flipped.rgb[size_t(y) * 60]);
+            picture = flipped;
+        }
+        std::vector<uint8_t> expected(c.bytes, 0);
+        if (c.format) vcam::EncodeFrame(picture, c.format, c.bytes, expected);
+        EXPECT_EQ(g_seen.bytes, expected);
+        EXPECT_EQ(g_seen.header.dwBytesUsed, c.bytes);
+    }
+}
+
+TEST_F(VcamTest, TestPatternMovesWithTheFramesProduced) {
+    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+    const BITMAPINFOHEADER rgb24 = Header(64, 48, 24, BI_RGB);
+    ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof rgb24, &rgb24), 0);
+    VcamUseTestPattern();
+    StartStreaming();
+    std::vector<std::vector<uint8_t>> frames;
+    for (uint32_t n = 0; n < 3; ++n) {
+        ASSERT_EQ(VcamDeliver(1, kTimeoutMs), 1u);
+        EXPECT_EQ(VcamFramesProduced(), n + 1);
+        std::vector<uint8_t> expected;
+        vcam::EncodeFrame(vcam::MakeTestPattern(64, 48, n), 6, rgb24.biSizeImage, expected);
+        EXPECT_EQ(g_seen.bytes, expected) << "frame " << n;
+        frames.push_back(g_seen.bytes);
+    }
+    StopStreaming();
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+}
+
+TEST_F(VcamTest, UnreadablePictureIsRefusedAndChangesNothing) {
+    const std::string text = TempPath("vcam_not_a_picture.png");
+    FILE *f = std::fopen(text.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+    EXPECT_EQ(VcamUsePicture(TempPath("vcam_missing.png").c_str()), 0);
+    EXPECT_EQ(VcamUsePicture(text.c_str()), 0);
+    EXPECT_EQ(VcamUsePicture(nullptr), 0);
+    const uint8_t frame[] = {9, 8, 7};
+    VcamSetFrame(frame, sizeof frame, 3);
+    EXPECT_EQ(VcamUsePicture(text.c_str()), 0);
+    StartStreaming();
+    ASSERT_EQ(VcamDeliver(1, kTimeoutMs), 1u);
+    StopStreaming();
+    EXPECT_EQ(g_seen.bytes, std::vector<uint8_t>(frame, frame + 3));
+}
+
+// Spends at least 2 ms, measured on the same clock as the service's.
+LRESULT CALLBACK SlowStream(HWND, VIDEOHDR *) {
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    do QueryPerformanceCounter(&now);
+    while ((now.QuadPart - start.QuadPart) * 1000 < 2 * frequency.QuadPart);
+    return 1;
+}
+
+TEST_F(VcamTest, CountsFramesProducedAndTimesTheStreamCallback) {
+    double mean = -1, p99 = -1;
+    EXPECT_EQ(VcamFramesProduced(), 0u);
+    EXPECT_EQ(VcamCallbackTimes(&mean, &p99), 0);
+    EXPECT_EQ(mean, -1);
+    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+    // Frames without a stream callback are produced, not timed.
+    ASSERT_NE(Send(WM_CAP_SEQUENCE_NOFILE), 0);
+    ASSERT_EQ(VcamDeliver(2, kTimeoutMs), 2u);
+    StopStreaming();
+    EXPECT_EQ(VcamFramesProduced(), 2u);
+    EXPECT_EQ(VcamCallbackTimes(&mean, &p99), 0);
+
+    ASSERT_NE(Send(WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, reinterpret_cast<const void *>(SlowStream)), 0);
+    ASSERT_NE(Send(WM_CAP_SEQUENCE_NOFILE), 0);
+    ASSERT_EQ(VcamDeliver(3, kTimeoutMs), 3u);
+    StopStreaming();
+    EXPECT_EQ(VcamFramesProduced(), 5u);
+    ASSERT_EQ(VcamCallbackTimes(&mean, &p99), 1);
+    EXPECT_GE(mean, 2000.0);
+    EXPECT_GE(p99, mean);
+    VcamReset();
+    EXPECT_EQ(VcamFramesProduced(), 0u);
+    EXPECT_EQ(VcamCallbackTimes(&mean, &p99), 0);
+}
+
+// What EncodeFrame lays out, on pictures small enough to spell out.
+vcam::Picture Pixels(int width, int height, std::vector<uint8_t> rgb) { return {width, height, std::move(rgb)}; }
+
+TEST(PictureEncoding, PackedFormatsAreBottomUpBitmaps) {
+    // Top row red, green; bottom row blue, white.
+    const vcam::Picture p = Pixels(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    std::vector<uint8_t> out;
+    vcam::EncodeFrame(p, 6, 12, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0}));
+    vcam::EncodeFrame(p, 2, 8, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}));
+    vcam::EncodeFrame(p, 1, 4, out);
+    const uint32_t *palette = vcam::CameraPalette();
+    const uint32_t expected[] = {0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(palette[out[i]], expected[i]) << "pixel " << i;
+}
+
+TEST(PictureEncoding, FourBitGreyCountsFromWhiteHighNibbleFirst) {
+    // Top row white, black; bottom row mid grey, black.
+    const vcam::Picture p = Pixels(2, 2, {255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 0});
+    std::vector<uint8_t> out;
+    vcam::EncodeFrame(p, 11, 2, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0x7F, 0x0F}));
+}
+
+TEST(PictureEncoding, PlanarFormatsAreTopDownVideoRange) {
+    // Left column black, right column white; the chroma of a grey is 128.
+    const vcam::Picture grey = Pixels(2, 2, {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255});
+    std::vector<uint8_t> out;
+    vcam::EncodeFrame(grey, 9, 6, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{16, 235, 16, 235, 128, 128}));
+    // Pure red: Cb 90, Cr 240; YV12 puts Cr first, I420 and IYUV Cb.
+    const vcam::Picture red = Pixels(2, 2, std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0});
+    vcam::EncodeFrame(red, 8, 6, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{82, 82, 82, 82, 240, 90}));
+    vcam::EncodeFrame(red, 10, 6, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{82, 82, 82, 82, 90, 240}));
+}
+
+TEST(PictureEncoding, FrameTooSmallOrUnknownFormatStaysZero) {
+    const vcam::Picture p = Pixels(2, 2, std::vector<uint8_t>(12, 200));
+    std::vector<uint8_t> out;
+    for (int32_t format : {1, 2, 6, 11, 8, 7}) {
+        const uint32_t bytes = format == 11 ? 1 : format == 1 ? 3 : 5;
+        vcam::EncodeFrame(p, format, bytes, out);
+        EXPECT_EQ(out, std::vector<uint8_t>(bytes, 0)) << "format " << format;
+    }
+}
+
+TEST(PictureEncoding, LoadPictureReadsAndResizes) {
+    const vcam::Picture source = Gradient(8, 6);
+    const std::string path = WritePicture("vcam_small.png", source);
+    EXPECT_EQ(vcam::LoadPicture(path, 8, 6).rgb, source.rgb);
+    // Halving averages each 2 x 2 block.
+    const vcam::Picture half = vcam::LoadPicture(path, 4, 3);
+    ASSERT_EQ(half.rgb.size(), 36u);
+    for (int c = 0; c < 3; ++c) {
+        const int sum = source.rgb[size_t(c)] + source.rgb[size_t(3 + c)] + source.rgb[size_t(24 + c)] +
+                        source.rgb[size_t(27 + c)];
+        EXPECT_NEAR(half.rgb[size_t(c)], sum / 4.0, 0.5 + 1e-9) << "channel " << c;
+    }
+    EXPECT_TRUE(vcam::LoadPicture(TempPath("vcam_missing.png"), 4, 3).rgb.empty());
+}

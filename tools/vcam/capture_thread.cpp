@@ -12,17 +12,32 @@ namespace {
 // How long the thread waits at most between two yield callbacks.
 constexpr DWORD kYieldIntervalMs = 10;
 
-int64_t NowMicros() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
+int64_t TicksPerSecond() {
+    static const int64_t frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    return frequency;
+}
+
+int64_t NowTicks() {
+    LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
-    const int64_t f = frequency.QuadPart, t = counter.QuadPart;
+    return counter.QuadPart;
+}
+
+double TicksToMicros(int64_t ticks) { return double(ticks) * 1e6 / double(TicksPerSecond()); }
+
+int64_t NowMicros() {
+    const int64_t f = TicksPerSecond(), t = NowTicks();
     return t / f * 1000000 + t % f * 1000000 / f;
 }
 
 // The thread's own frame buffers.
 struct Stream {
     std::vector<uint8_t> bytes;
+    PictureCache pictures;
     void *page = nullptr;  // inaccessible stand-in for the frame
     size_t pageBytes = 0;
 };
@@ -77,25 +92,37 @@ bool WaitForFrame(Capture &c) {
 }
 
 void DeliverFrame(Capture &c, Stream &s) {
-    VIDEOHDR header{};
+    FrameSource source;
+    std::vector<uint8_t> format;
+    uint32_t number;
     bool faulting;
     {
         DriverLock lock;
         const Driver &d = TheDriver();
-        header.dwBytesUsed = ProduceFrame(d.frame, d.format, s.bytes);
+        source = d.frame;
+        format = d.format;
+        number = d.framesCaptured;
         faulting = d.faultingFrame;
     }
+    // Drawn outside the lock, so that the host's controls never wait for it.
+    VIDEOHDR header{};
+    header.dwBytesUsed = ProduceFrame(source, format, number, s.pictures, s.bytes);
     header.dwBufferLength = DWORD(s.bytes.size());
     header.lpData = static_cast<LPBYTE>(faulting ? FaultingPage(s, s.bytes.size()) : s.bytes.data());
     header.dwTimeCaptured = GetTickCount() - c.startTick;
     header.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
+    const int64_t start = NowTicks();
     if (c.stream) c.stream(c.window, &header);
+    const double micros = TicksToMicros(NowTicks() - start);
     {
         DriverLock lock;
         Driver &d = TheDriver();
         ++c.frames;
         ++d.framesCaptured;
-        if (c.stream) ++d.stats.framesDelivered;
+        if (c.stream) {
+            ++d.stats.framesDelivered;
+            AddCallbackTime(d.callbackTimes, micros);
+        }
     }
     SetEvent(ProgressEvent());
 }

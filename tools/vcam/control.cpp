@@ -78,6 +78,23 @@ void VcamSetFrame(const void *data, uint32_t size, uint32_t bytesUsed) {
     frame.bytesUsed = bytesUsed;
 }
 
+void VcamUseTestPattern(void) {
+    DriverLock lock;
+    TheDriver().frame.kind = vcam::FrameKind::TestPattern;
+}
+
+int VcamUsePicture(const char *path) {
+    // Decoded once here to tell the caller; the capture thread decodes it
+    // again at the size of the format it streams.
+    if (!path || vcam::LoadPicture(path, 1, 1).rgb.empty()) return 0;
+    DriverLock lock;
+    vcam::FrameSource &frame = TheDriver().frame;
+    frame.kind = vcam::FrameKind::PictureFile;
+    frame.picturePath = path;
+    ++frame.pictureGeneration;
+    return 1;
+}
+
 void VcamSetFaultingFrame(int on) {
     DriverLock lock;
     TheDriver().faultingFrame = on != 0;
@@ -123,6 +140,22 @@ unsigned VcamDeliver(unsigned n, unsigned timeoutMs) {
 void VcamSetFreeRunning(int on) {
     DriverLock lock;
     TheDriver().freeRunning = on != 0;
+}
+
+uint32_t VcamFramesProduced(void) {
+    DriverLock lock;
+    return TheDriver().framesCaptured;
+}
+
+int VcamCallbackTimes(double *meanMicros, double *p99Micros) {
+    double mean = 0, p99 = 0;
+    {
+        DriverLock lock;
+        if (!vcam::SummariseCallbackTimes(TheDriver().callbackTimes, mean, p99)) return 0;
+    }
+    if (meanMicros) *meanMicros = mean;
+    if (p99Micros) *p99Micros = p99;
+    return 1;
 }
 
 void VcamGetStats(VcamStats *stats) {

@@ -45,6 +45,9 @@ Driver &TheDriver() {
     static Driver driver = [] {
         Driver d;
         ResetDriver(d);
+        // Until a test takes control, the service behaves like a camera.
+        d.freeRunning = true;
+        d.frame.kind = FrameKind::TestPattern;
         return d;
     }();
     return driver;

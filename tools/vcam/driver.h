@@ -3,6 +3,7 @@
 // a real driver's state, so it outlives the windows.
 #pragma once
 
+#include "callback_times.h"
 #include "frame_source.h"
 #include "vcam.h"
 
@@ -30,6 +31,7 @@ struct Driver {
     bool freeRunning = false;
     unsigned credit = 0;          // lock-step frames asked for and not yet started
     uint32_t framesCaptured = 0;  // by every capture thread: what VcamDeliver waits for
+    CallbackTimes callbackTimes;
     VcamStats stats{};
     std::vector<LogRecord> log;
 };
@@ -46,8 +48,9 @@ public:
 
 Driver &TheDriver();
 
-// Restores the documented defaults. Gauges of live objects (windows alive,
-// connected, capturing, callbacks set) keep counting what exists.
+// Restores the documented test defaults (lock-step, all-zero frame). Gauges
+// of live objects (windows alive, connected, capturing, callbacks set) keep
+// counting what exists.
 void ResetDriver(Driver &driver);
 
 bool Failing(const Driver &driver, uint32_t failure);

@@ -2,25 +2,111 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace vcam {
 
-uint32_t FormatImageSize(const std::vector<uint8_t> &format) {
-    if (format.size() < sizeof(BITMAPINFOHEADER)) return 0;
-    BITMAPINFOHEADER header;
-    std::memcpy(&header, format.data(), sizeof header);
-    return header.biSizeImage;
+namespace {
+
+struct Compression {
+    DWORD fourcc;
+    int32_t format;
+};
+
+constexpr Compression kPlanar[] = {
+    {MAKEFOURCC('Y', 'V', '1', '2'), 8},
+    {MAKEFOURCC('I', '4', '2', '0'), 9},
+    {MAKEFOURCC('I', 'Y', 'U', 'V'), 10},
+};
+
+struct Packed {
+    WORD bits;
+    int32_t format;
+};
+
+constexpr Packed kPacked[] = {{8, 1}, {16, 2}, {24, 6}, {4, 11}};
+
+int32_t FormatOf(const BITMAPINFOHEADER &h) {
+    if (h.biCompression != BI_RGB) {
+        for (const Compression &c : kPlanar)
+            if (c.fourcc == h.biCompression) return c.format;
+        return 0;
+    }
+    for (const Packed &p : kPacked)
+        if (p.bits == h.biBitCount) return p.format;
+    return 0;
 }
 
-uint32_t ProduceFrame(const FrameSource &source, const std::vector<uint8_t> &format, std::vector<uint8_t> &out) {
+// Turns the picture upside down.
+void FlipRows(Picture &p) {
+    const size_t row = size_t(p.width) * 3;
+    for (int top = 0, bottom = p.height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(p.rgb.begin() + ptrdiff_t(size_t(top) * row), p.rgb.begin() + ptrdiff_t(size_t(top + 1) * row),
+                         p.rgb.begin() + ptrdiff_t(size_t(bottom) * row));
+}
+
+const Picture &CachedPicture(const FrameSource &source, const FrameLayout &layout, PictureCache &cache) {
+    if (cache.path != source.picturePath || cache.generation != source.pictureGeneration ||
+        cache.picture.width != layout.width || cache.picture.height != layout.height) {
+        cache.path = source.picturePath;
+        cache.generation = source.pictureGeneration;
+        cache.picture = LoadPicture(source.picturePath, layout.width, layout.height);
+    }
+    return cache.picture;
+}
+
+// The picture in the layout's format; zeros when it cannot be drawn.
+uint32_t EncodePicture(const FrameSource &source, const FrameLayout &layout, uint32_t frame, PictureCache &cache,
+                       std::vector<uint8_t> &out) {
+    // Every format takes at least four bits a pixel, so a size that does not
+    // fit the frame even so is no picture to draw.
+    const uint64_t pixels = uint64_t(layout.width) * uint64_t(layout.height);
+    if (layout.format == 0 || layout.width <= 0 || layout.height <= 0 || pixels > 2 * uint64_t(layout.bytes)) {
+        out.assign(layout.bytes, 0);
+        return layout.bytes;
+    }
+    Picture picture = source.kind == FrameKind::TestPattern ? MakeTestPattern(layout.width, layout.height, frame)
+                                                            : CachedPicture(source, layout, cache);
+    // EncodeFrame writes bottom-up bitmaps; a top-down one starts with the top row.
+    if (layout.topDown) FlipRows(picture);
+    EncodeFrame(picture, layout.format, layout.bytes, out);
+    return layout.bytes;
+}
+
+}  // namespace
+
+FrameLayout DescribeFormat(const std::vector<uint8_t> &format) {
+    FrameLayout layout;
+    if (format.size() < sizeof(BITMAPINFOHEADER)) return layout;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, format.data(), sizeof h);
+    layout.format = FormatOf(h);
+    layout.width = h.biWidth > 0 ? h.biWidth : 0;
+    layout.height = h.biHeight == INT32_MIN ? 0 : std::abs(h.biHeight);
+    layout.topDown = h.biHeight < 0 && h.biCompression == BI_RGB;
+    layout.bytes = h.biSizeImage;
+    if (layout.bytes == 0)
+        layout.bytes = uint32_t(uint64_t(h.biBitCount) * uint64_t(layout.width) * uint64_t(layout.height) / 8);
+    return layout;
+}
+
+uint32_t ProduceFrame(const FrameSource &source, const std::vector<uint8_t> &format, uint32_t frame,
+                      PictureCache &cache, std::vector<uint8_t> &out) {
     switch (source.kind) {
-    case FrameKind::FormatZeros:
-        out.assign(FormatImageSize(format), 0);
+    case FrameKind::FormatZeros: {
+        BITMAPINFOHEADER h{};
+        if (format.size() >= sizeof h) std::memcpy(&h, format.data(), sizeof h);
+        out.assign(h.biSizeImage, 0);
         return uint32_t(out.size());
+    }
     case FrameKind::Bytes:
         out = source.bytes;
         return source.bytesUsed;
+    case FrameKind::TestPattern:
+    case FrameKind::PictureFile:
+        return EncodePicture(source, DescribeFormat(format), frame, cache, out);
     }
     return 0;
 }

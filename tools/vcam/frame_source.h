@@ -3,26 +3,51 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "picture.h"
 
 namespace vcam {
 
 enum class FrameKind {
     FormatZeros,  // zeros, as many as the current format's biSizeImage
     Bytes,        // the bytes given to VcamSetFrame
+    TestPattern,  // the moving test pattern in the current format
+    PictureFile,  // a PNG or JPEG file in the current format
 };
 
 struct FrameSource {
     FrameKind kind = FrameKind::FormatZeros;
     std::vector<uint8_t> bytes;
     uint32_t bytesUsed = 0;
+    std::string picturePath;
+    uint32_t pictureGeneration = 0;  // tells one VcamUsePicture from the next
 };
 
-// biSizeImage of a format block; 0 when the block is shorter than a header.
-uint32_t FormatImageSize(const std::vector<uint8_t> &format);
+// What a video format block asks the driver to deliver.
+struct FrameLayout {
+    int32_t format = 0;  // PixelFormat code; 0 when the block names none
+    int width = 0;
+    int height = 0;      // rows, whatever the sign of biHeight
+    bool topDown = false;  // a packed format with a negative biHeight
+    uint32_t bytes = 0;  // biSizeImage, or bits x width x height / 8 when that is 0
+};
 
-// Fills `out` with the next frame (its size is dwBufferLength) and returns
-// the count of bytes used.
-uint32_t ProduceFrame(const FrameSource &source, const std::vector<uint8_t> &format, std::vector<uint8_t> &out);
+// A block shorter than a header gives an empty layout.
+FrameLayout DescribeFormat(const std::vector<uint8_t> &format);
+
+// The capture thread's picture of the current source, resized once per
+// picture and size rather than per frame.
+struct PictureCache {
+    std::string path;
+    uint32_t generation = 0;
+    Picture picture;
+};
+
+// Fills `out` with frame number `frame` (its size is dwBufferLength) and
+// returns the count of bytes used.
+uint32_t ProduceFrame(const FrameSource &source, const std::vector<uint8_t> &format, uint32_t frame,
+                      PictureCache &cache, std::vector<uint8_t> &out);
 
 }  // namespace vcam

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "driver.h"
+#include "picture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,6 +80,12 @@ LRESULT SetVideoFormat(CaptureWindow &, WPARAM size, LPARAM block) {
     Driver &d = TheDriver();
     if (Failing(d, VcamFailSetFormat) || header.biSize != kHeaderBytes) return 0;
     d.format.assign(bytes, bytes + size);
+    // An 8-bit driver reports its own colour table behind a header that came
+    // without one; a table that was sent is kept as it is.
+    if (size == kHeaderBytes && header.biBitCount == 8) {
+        const auto *palette = reinterpret_cast<const uint8_t *>(CameraPalette());
+        d.format.insert(d.format.end(), palette, palette + kCameraPaletteSize * sizeof(RGBQUAD));
+    }
     return 1;
 }
 

@@ -8,6 +8,12 @@
  * windows, injects failures, feeds frames and reads back what the capture
  * windows were sent. All functions are cdecl and may be called from the
  * host's thread at any time; state is process-wide.
+ *
+ * When a process loads the service, before any VcamReset, it behaves like a
+ * real camera: the defaults below except that delivery is free-running and
+ * the frames are the moving test pattern (VcamUseTestPattern). That is what
+ * a host such as qncap sees. VcamReset switches to the test defaults:
+ * lock-step delivery of an all-zero frame.
  */
 #ifndef QNVFW_VCAM_H
 #define QNVFW_VCAM_H
@@ -44,7 +50,7 @@ enum VcamFailure {
     VcamFailSecondGetFormat = 1 << 9
 };
 
-/* Back to defaults: one driver at index 0; its own CAPTUREPARMS with
+/* Back to the test defaults: one driver at index 0; its own CAPTUREPARMS with
  * dwRequestMicroSecPerFrame 66667, wPercentDropForError 10, fYield 0,
  * wNumVideoRequested 4, fCaptureAudio 1, vKeyAbort VK_ESCAPE,
  * fAbortLeftMouse 1, fAbortRightMouse 1, fLimitEnabled 0, fMCIControl 0,
@@ -52,9 +58,11 @@ enum VcamFailure {
  * zero; its own video format a 40-byte BITMAPINFOHEADER for 320 x 240
  * RGB24; no failures; lock-step delivery; an empty log; an all-zero frame
  * of the current format's biSizeImage (it follows the format as that
- * changes, until VcamSetFrame). No capture may be running. The counters
- * restart; the counts of what exists (windowsAlive, connected, capturing,
- * the callbacks set) keep counting the windows that exist. */
+ * changes, until VcamSetFrame, VcamUseTestPattern or VcamUsePicture). No
+ * capture may be running. The counters, the frames produced and the
+ * callback times restart; the counts of what exists (windowsAlive,
+ * connected, capturing, the callbacks set) keep counting the windows that
+ * exist. */
 VCAM_API void VcamReset(void);
 
 /* Drivers 0 .. count-1 connect; any other index is refused. */
@@ -64,7 +72,10 @@ VCAM_API void VcamSetFailures(uint32_t mask);
 /* The driver's current settings and video format block. Set replaces them;
  * the capture windows' messages then report and adopt them like a real
  * driver: WM_CAP_SET_SEQUENCE_SETUP and WM_CAP_SET_VIDEOFORMAT, when they
- * succeed, make what was sent the driver's current state. */
+ * succeed, make what was sent the driver's current state. A format sent as
+ * a bare 40-byte header with biBitCount 8 gets the driver's own 256-colour
+ * table appended (a 1064-byte block), as an 8-bit driver reports its
+ * palette; a block that carries a colour table is adopted exactly as sent. */
 VCAM_API void VcamSetSequence(const CAPTUREPARMS *parms);
 VCAM_API void VcamGetSequence(CAPTUREPARMS *parms);
 VCAM_API void VcamSetFormat(const void *block, uint32_t size);
@@ -73,6 +84,21 @@ VCAM_API uint32_t VcamGetFormat(void *block, uint32_t capacity); /* returns the 
 /* Frames. The capture thread passes a copy of these bytes as lpData, with
  * dwBufferLength = size and dwBytesUsed = bytesUsed. */
 VCAM_API void VcamSetFrame(const void *data, uint32_t size, uint32_t bytesUsed);
+/* Picture sources, drawn for every frame in the pixel format of the current
+ * video format and laid out as a driver delivers it: palettised (biBitCount
+ * 8, the driver's colour table), RGB555 (16), RGB24 (24) and four-bit grey
+ * (4) as device-independent bitmaps whose first row is the bottom row of
+ * the picture (the top row for a negative biHeight); YV12, I420 and IYUV
+ * (biCompression FOURCC) as top-down BT.601 video-range planes. The frame
+ * is biSizeImage bytes, or biBitCount x width x height / 8 when that is 0;
+ * other formats get a frame of zeros. */
+/* Colour bars, a grey ramp, a box that moves and the frame number (the
+ * count of frames produced). */
+VCAM_API void VcamUseTestPattern(void);
+/* A PNG or JPEG file, resized to the capture size; the same picture in
+ * every frame. Returns 0, and changes nothing, when the file cannot be
+ * read. */
+VCAM_API int VcamUsePicture(const char *path);
 /* Deliver lpData pointing at an inaccessible page, so that reading the
  * frame faults (dwBytesUsed stays as set by VcamSetFrame). */
 VCAM_API void VcamSetFaultingFrame(int on);
@@ -88,6 +114,15 @@ VCAM_API unsigned VcamDeliver(unsigned n, unsigned timeoutMs);
 /* Free-running delivery: one frame every dwRequestMicroSecPerFrame of the
  * settings in force when capture started. */
 VCAM_API void VcamSetFreeRunning(int on);
+
+/* Frames the capture threads have produced since the service was loaded or
+ * last reset, whether or not a stream callback took them. */
+VCAM_API uint32_t VcamFramesProduced(void);
+/* Time spent in the stream callbacks since load or reset, measured around
+ * each call only: the mean and the 99th percentile in microseconds (the
+ * percentile to a quarter of a microsecond). Returns 0 when no callback has
+ * been made. */
+VCAM_API int VcamCallbackTimes(double *meanMicros, double *p99Micros);
 
 /* Counters since the last VcamReset. */
 typedef struct VcamStats {
