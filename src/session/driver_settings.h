@@ -1,0 +1,23 @@
+// The capture sequence settings and video format a session gives the
+// driver, and the driver's own, given back when the session ends.
+#pragma once
+
+#include "qnvfw.h"
+#include "session/capture_device.h"
+
+namespace qnvfw {
+
+// Reads the driver's own settings into savedSequenceSettings.
+bool SaveSequenceSettings(CaptureDevice &device);
+// Reads the driver's settings into sequenceSettings, sets the session's
+// fields and sends them; false when the driver refuses them.
+bool ApplySequenceSettings(CaptureDevice &device);
+void RestoreSequenceSettings(const CaptureDevice &device);
+
+// Saves the driver's format block and sends the session's. On failure
+// `error` is 2 (no usable format), 1 (no memory) or 3 (refused).
+bool ApplyVideoFormat(CaptureDevice &device, DeviceErrorCode &error);
+// Sends back the format saved by the current session, if it saved one.
+void RestoreVideoFormat(const CaptureDevice &device);
+
+}  // namespace qnvfw

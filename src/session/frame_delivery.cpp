@@ -1,0 +1,110 @@
+#include "session/frame_delivery.h"
+
+#include <atomic>
+
+#include "records/mode_limits.h"
+#include "session/capture_window.h"
+#include "session/fault_guard.h"
+#include "session/message_queue.h"
+
+namespace qnvfw {
+
+namespace {
+
+template <typename T>
+std::atomic_ref<T> Shared(T &word) {
+    return std::atomic_ref<T>(word);
+}
+
+struct FrameJob {
+    CaptureDevice *device;
+    const uint8_t *source;
+    CaptureBuffer *slot;  // taken for this frame and neither pending nor given back yet
+};
+
+void ProcessFrame(void *context) {
+    FrameJob &job = *static_cast<FrameJob *>(context);
+    CaptureDevice &device = *job.device;
+    const int32_t w = device.mode.captureWidth;
+    const int32_t h = device.mode.captureHeight;
+    job.slot = TakeFreeSlot(device);
+    if (!job.slot) return;
+    device.converter(job.slot, job.source, device.palette.entries, w, h);
+    device.scaler(job.slot, w, h);
+    CaptureBuffer *slot = job.slot;
+    job.slot = nullptr;
+    if (Shared(device.pending).load(std::memory_order_acquire) == nullptr)
+        Shared(device.pending).store(slot, std::memory_order_release);
+    else
+        Shared(slot->inUse).store(0, std::memory_order_release);
+}
+
+}  // namespace
+
+LRESULT CALLBACK StreamCallback(HWND window, VIDEOHDR *header) {
+    auto *device = reinterpret_cast<CaptureDevice *>(GetUserData(window));
+    if (device) HandleFrame(*device, *header);
+    return 1;
+}
+
+LRESULT CALLBACK YieldCallback(HWND) {
+    DrainMessages();
+    return 1;
+}
+
+void CallbacksOn(HWND captureWindow) {
+    SetStreamCallback(captureWindow, StreamCallback);
+    SetYieldCallback(captureWindow, YieldCallback);
+}
+
+void CallbacksOff(HWND captureWindow) {
+    SetStreamCallback(captureWindow, nullptr);
+    SetYieldCallback(captureWindow, nullptr);
+}
+
+void HandleFrame(CaptureDevice &device, const VIDEOHDR &header) {
+    // The converter reads a whole frame and checks nothing: a shorter one
+    // is dropped here.
+    const CaptureMode &mode = device.mode;
+    if (header.dwBytesUsed < InputFrameBytes(mode.inputFormat, mode.captureWidth, mode.captureHeight)) return;
+    FrameJob job{&device, header.lpData, nullptr};
+    uint32_t code = 0;
+    if (RunGuarded(ProcessFrame, &job, code)) return;
+    RecordFault(device, code);
+    if (job.slot) Shared(job.slot->inUse).store(0, std::memory_order_release);
+}
+
+CaptureBuffer *TakeFreeSlot(CaptureDevice &device) {
+    for (CaptureBuffer &slot : device.slots) {
+        if (Shared(slot.inUse).load(std::memory_order_acquire) == 0) {
+            // Only this thread writes a free slot's inUse, so no exchange is needed.
+            Shared(slot.inUse).store(1, std::memory_order_relaxed);
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void RecordFault(CaptureDevice &device, uint32_t code) {
+    Shared(device.faultCode).store(code, std::memory_order_relaxed);
+    Shared(device.faultPending).store(1, std::memory_order_release);
+}
+
+DeviceErrorCode TestForFrame(CaptureDevice &device, int *ready) {
+    if (Shared(device.faultPending).load(std::memory_order_acquire) != 0) {
+        Shared(device.faultPending).store(0, std::memory_order_relaxed);
+        RaiseException(Shared(device.faultCode).load(std::memory_order_relaxed), 0, 0, nullptr);
+    }
+    *ready = Shared(device.pending).load(std::memory_order_acquire) != nullptr;
+    return DeviceErrorNone;
+}
+
+DeviceErrorCode ReadFrame(CaptureDevice &device, CaptureBuffer **frame) {
+    CaptureBuffer *slot = Shared(device.pending).load(std::memory_order_acquire);
+    if (!slot) return DeviceErrorNoFrame;
+    *frame = slot;
+    Shared(device.pending).store(nullptr, std::memory_order_relaxed);
+    return DeviceErrorNone;
+}
+
+}  // namespace qnvfw

@@ -1,0 +1,33 @@
+// Frame delivery: the capture thread's callbacks put converted frames into
+// free slots; the host polls and takes them. The words both threads touch
+// (pending, faultPending, faultCode, each slot's inUse) are published with
+// release and read with acquire order; nothing here locks or allocates.
+#pragma once
+
+#include "qnvfw.h"
+#include "session/capture_device.h"
+
+namespace qnvfw {
+
+// Registered with the capture window; called on the capture thread.
+LRESULT CALLBACK StreamCallback(HWND window, VIDEOHDR *header);
+LRESULT CALLBACK YieldCallback(HWND window);
+
+void CallbacksOn(HWND captureWindow);
+void CallbacksOff(HWND captureWindow);
+
+// Converts and enlarges one captured frame into a free slot and makes it
+// the pending frame if none is waiting. A fault inside is caught, recorded
+// and the slot given back.
+void HandleFrame(CaptureDevice &device, const VIDEOHDR &header);
+
+// The first free slot, now taken, or null when all are taken.
+CaptureBuffer *TakeFreeSlot(CaptureDevice &device);
+void RecordFault(CaptureDevice &device, uint32_t code);
+
+// The bodies of DeviceTest and DeviceRead, on the host's thread. TestForFrame
+// first raises a recorded fault again, as a continuable exception.
+DeviceErrorCode TestForFrame(CaptureDevice &device, int *ready);
+DeviceErrorCode ReadFrame(CaptureDevice &device, CaptureBuffer **frame);
+
+}  // namespace qnvfw

@@ -1,0 +1,125 @@
+#include "session/session.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "convert/converter_table.h"
+#include "records/mode_limits.h"
+#include "scale/scaler_table.h"
+#include "session/capture_window.h"
+#include "session/driver_settings.h"
+#include "session/frame_delivery.h"
+#include "session/frame_slots.h"
+#include "session/message_queue.h"
+#include "session/palette_build.h"
+#include "session/session_windows.h"
+
+namespace qnvfw {
+
+namespace {
+
+// Where undoing a failed open starts; each step undoes itself and then
+// everything below it.
+enum class Undo { Callbacks, VideoFormat, SequenceSettings, Driver, CaptureWindow, FrameWindow };
+
+void ReleaseWindowsAndSlots(CaptureDevice &device) {
+    ReleaseSlots(device);
+    device.captureWindow = nullptr;
+    device.frameWindow = nullptr;
+}
+
+DeviceErrorCode UndoOpen(CaptureDevice &device, Undo from, DeviceErrorCode code) {
+    switch (from) {
+    case Undo::Callbacks: CallbacksOff(device.captureWindow); [[fallthrough]];
+    case Undo::VideoFormat: RestoreVideoFormat(device); [[fallthrough]];
+    case Undo::SequenceSettings: RestoreSequenceSettings(device); [[fallthrough]];
+    case Undo::Driver: DisconnectDriver(device.captureWindow); [[fallthrough]];
+    case Undo::CaptureWindow:
+        if (device.captureWindow) DestroyWindow(device.captureWindow);
+        [[fallthrough]];
+    case Undo::FrameWindow:
+        if (device.frameWindow) DestroyWindow(device.frameWindow);
+        UnregisterWindowClass(device.instance);
+    }
+    ReleaseWindowsAndSlots(device);
+    return code;
+}
+
+bool ChooseRoutines(CaptureDevice &device) {
+    const CaptureMode &mode = device.mode;
+    device.converter = FindConverter(mode.inputFormat, mode.outputFormat);
+    device.scaler = FindScaler(mode.outputFormat, mode.captureWidth, mode.captureHeight, mode.outputWidth,
+                               mode.outputHeight);
+    return device.converter && device.scaler;
+}
+
+// Until the capture service reports that it has stopped, serves the
+// messages its capture thread is sending to this thread's windows.
+void WaitForCaptureToStop(HWND captureWindow) {
+    for (;;) {
+        DrainMessages();
+        CAPSTATUS status{};
+        if (!GetStatus(captureWindow, status) || !status.fCapturingNow) return;
+    }
+}
+
+}  // namespace
+
+DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
+    if (device.captureWindow) return DeviceErrorRegisterClass;
+    std::memcpy(&device.mode, &mode, sizeof mode);
+    device.formatSaved = false;
+    // Sizes that wrap in 32-bit arithmetic would give slots too small for
+    // the frames written into them.
+    if (!ModeFits(device.mode)) return DeviceErrorModeNotSupported;
+    if (!AllocateSlots(device)) return DeviceErrorNoMemory;
+    if (!ChooseRoutines(device)) {
+        ReleaseSlots(device);
+        return DeviceErrorModeNotSupported;
+    }
+    if (!RegisterWindowClass(device.instance)) {
+        ReleaseSlots(device);
+        return DeviceErrorRegisterClass;
+    }
+
+    const int w = device.mode.captureWidth;
+    const int h = device.mode.captureHeight;
+    device.frameWindow = CreateFrameWindow(device.instance, w, h);
+    if (!device.frameWindow) return UndoOpen(device, Undo::FrameWindow, DeviceErrorCreateFrameWindow);
+    SizeFrameWindow(device.frameWindow, w, h);
+    device.captureWindow = CreateCaptureWindow(device.frameWindow, w, h);
+    if (!device.captureWindow) return UndoOpen(device, Undo::CaptureWindow, DeviceErrorCreateCaptureWindow);
+
+    if (!ConnectDriver(device.captureWindow, device.driverIndex))
+        return UndoOpen(device, Undo::Driver, DeviceErrorConnectDriver);
+    SetUserData(device.captureWindow, reinterpret_cast<LPARAM>(&device));
+    // Without the driver's own settings there is nothing to give back.
+    if (!SaveSequenceSettings(device)) return UndoOpen(device, Undo::Driver, DeviceErrorSequenceSetup);
+    if (!ApplySequenceSettings(device)) return UndoOpen(device, Undo::SequenceSettings, DeviceErrorSequenceSetup);
+
+    DeviceErrorCode error = DeviceErrorNone;
+    if (!ApplyVideoFormat(device, error) || !BuildPaletteTable(device, error))
+        return UndoOpen(device, Undo::VideoFormat, error);
+
+    CallbacksOn(device.captureWindow);
+    if (!StartStreaming(device.captureWindow)) return UndoOpen(device, Undo::Callbacks, DeviceErrorStartCapture);
+    return DeviceErrorNone;
+}
+
+DeviceErrorCode CloseSession(CaptureDevice &device) {
+    if (!device.captureWindow) return DeviceErrorNone;
+    AbortCapture(device.captureWindow);
+    WaitForCaptureToStop(device.captureWindow);
+    CallbacksOff(device.captureWindow);
+    RestoreSequenceSettings(device);
+    RestoreVideoFormat(device);
+    DisconnectDriver(device.captureWindow);
+    DestroyWindow(device.captureWindow);
+    DestroyWindow(device.frameWindow);
+    UnregisterWindowClass(device.instance);
+    ReleaseWindowsAndSlots(device);
+    std::atomic_ref<CaptureBuffer *>(device.pending).store(nullptr, std::memory_order_relaxed);
+    return DeviceErrorNone;
+}
+
+}  // namespace qnvfw

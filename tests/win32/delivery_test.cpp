@@ -1,0 +1,269 @@
+// Frames delivered by the virtual capture service through a session: which
+// frame is kept, the slots, end-to-end pixels against the pixel core's own
+// output, short frames and faults on the capture thread.
+#include <windows.h>
+
+#include <cstring>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "convert/converter_table.h"
+#include "convert/palette.h"
+#include "device_harness.h"
+#include "records/mode_limits.h"
+#include "scale/scaler_table.h"
+
+namespace qnvfw_test {
+namespace {
+
+std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint8_t &b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = uint8_t(state >> 24);
+    }
+    return bytes;
+}
+
+// What the pixel core makes of `source` for the mode.
+std::vector<uint8_t> Expected(const CaptureMode &mode, const std::vector<uint8_t> &source,
+                              const qnvfw::PaletteTable &palette) {
+    std::vector<uint8_t> pixels(qnvfw::SlotPixelBytes(mode.outputFormat, mode.outputWidth, mode.outputHeight));
+    CaptureBuffer slot{};
+    slot.pixels = pixels.data();
+    slot.format = mode.outputFormat;
+    slot.width = mode.outputWidth;
+    slot.height = mode.outputHeight;
+    qnvfw::FindConverter(mode.inputFormat, mode.outputFormat)(&slot, source.data(), palette.entries,
+                                                               mode.captureWidth, mode.captureHeight);
+    qnvfw::FindScaler(mode.outputFormat, mode.captureWidth, mode.captureHeight, mode.outputWidth,
+                      mode.outputHeight)(&slot, mode.captureWidth, mode.captureHeight);
+    return pixels;
+}
+
+std::vector<uint8_t> PixelsOf(const CaptureBuffer &frame) {
+    return {frame.pixels, frame.pixels + qnvfw::SlotPixelBytes(frame.format, frame.width, frame.height)};
+}
+
+class Delivery : public ConnectedDevice {
+protected:
+    void Open(const CaptureMode &m) {
+        mode = m;
+        ASSERT_EQ(Api().open(device, &mode), DeviceErrorNone);
+    }
+
+    // Sets a whole frame of the mode's input format and returns its bytes.
+    std::vector<uint8_t> SetFrame(uint32_t seed) {
+        std::vector<uint8_t> frame =
+            Pattern(qnvfw::InputFrameBytes(mode.inputFormat, mode.captureWidth, mode.captureHeight), seed);
+        VcamSetFrame(frame.data(), uint32_t(frame.size()), uint32_t(frame.size()));
+        return frame;
+    }
+
+    CaptureBuffer *Read() {
+        CaptureBuffer *frame = nullptr;
+        EXPECT_EQ(Api().read(device, &frame), DeviceErrorNone);
+        return frame;
+    }
+
+    CaptureMode mode{};
+    qnvfw::PaletteTable noPalette{};
+};
+
+TEST_F(Delivery, KeepsTheFirstFrameUntilRead) {
+    Open(Mode(6, 6, 32, 24));
+    const std::vector<uint8_t> first = SetFrame(1);
+    ASSERT_EQ(Deliver(1), 1u);
+    const std::vector<uint8_t> second = SetFrame(2);
+    ASSERT_EQ(Deliver(2), 2u);
+    EXPECT_EQ(TestDevice(device).ready, 1);
+    CaptureBuffer *frame = Read();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->inUse, 1);
+    EXPECT_EQ(PixelsOf(*frame), Expected(mode, first, noPalette));
+
+    EXPECT_EQ(TestDevice(device).ready, 0);
+    ASSERT_EQ(Deliver(1), 1u);
+    EXPECT_EQ(TestDevice(device).ready, 1);
+    CaptureBuffer *next = Read();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, frame);
+    EXPECT_EQ(PixelsOf(*next), Expected(mode, second, noPalette));
+}
+
+TEST_F(Delivery, NothingPendingLeavesTheOutValue) {
+    Open(Mode(6, 6, 32, 24));
+    CaptureBuffer *frame = reinterpret_cast<CaptureBuffer *>(0x5a5a);
+    EXPECT_EQ(Api().read(device, &frame), DeviceErrorNoFrame);
+    EXPECT_EQ(frame, reinterpret_cast<CaptureBuffer *>(0x5a5a));
+    EXPECT_EQ(TestDevice(device).ready, 0);
+}
+
+TEST_F(Delivery, AHostHoldingEverySlotGetsTwentyFrames) {
+    Open(Mode(2, 2, 16, 8));
+    std::set<CaptureBuffer *> held;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(Deliver(1), 1u);
+        CaptureBuffer *frame = Read();
+        ASSERT_NE(frame, nullptr);
+        held.insert(frame);
+    }
+    EXPECT_EQ(held.size(), 20u);
+    ASSERT_EQ(Deliver(3), 3u);
+    EXPECT_EQ(TestDevice(device).ready, 0);
+    CaptureBuffer *none = nullptr;
+    EXPECT_EQ(Api().read(device, &none), DeviceErrorNoFrame);
+
+    // A returned slot is used again.
+    CaptureBuffer *returned = *std::next(held.begin(), 7);
+    returned->inUse = 0;
+    ASSERT_EQ(Deliver(1), 1u);
+    EXPECT_EQ(Read(), returned);
+}
+
+TEST_F(Delivery, AHostReturningSlotsNeverRunsOut) {
+    Open(Mode(2, 3, 16, 8));
+    for (uint32_t i = 0; i < 50; ++i) {
+        const std::vector<uint8_t> source = SetFrame(i);
+        ASSERT_EQ(Deliver(1), 1u);
+        ASSERT_EQ(TestDevice(device).ready, 1) << "frame " << i;
+        CaptureBuffer *frame = Read();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(PixelsOf(*frame), Expected(mode, source, noPalette));
+        frame->inUse = 0;
+    }
+}
+
+TEST_F(Delivery, DropsAFrameShorterThanTheMode) {
+    Open(Mode(8, 6, 32, 24));
+    std::vector<uint8_t> frame = SetFrame(3);
+    VcamSetFrame(frame.data(), uint32_t(frame.size()), uint32_t(frame.size() - 1));
+    ASSERT_EQ(Deliver(1), 1u);
+    TestResult result = TestDevice(device);
+    EXPECT_FALSE(result.raised);
+    EXPECT_EQ(result.ready, 0);
+    VcamSetFrame(frame.data(), uint32_t(frame.size()), uint32_t(frame.size()));
+    ASSERT_EQ(Deliver(1), 1u);
+    EXPECT_EQ(TestDevice(device).ready, 1);
+    EXPECT_EQ(PixelsOf(*Read()), Expected(mode, frame, noPalette));
+}
+
+TEST_F(Delivery, ReopenedWithAnotherModeGivesFreshSlots) {
+    Open(Mode(6, 6, 64, 48));
+    ASSERT_EQ(Deliver(1), 1u);
+    ASSERT_NE(Read(), nullptr);  // held across the close
+    Api().close(device);
+
+    Open(Mode(8, 3, 32, 24, 2));
+    for (uint32_t i = 0; i < 20; ++i) {
+        const std::vector<uint8_t> source = SetFrame(i);
+        ASSERT_EQ(Deliver(1), 1u);
+        CaptureBuffer *frame = Read();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->format, 3);
+        EXPECT_EQ(frame->width, 64);
+        EXPECT_EQ(frame->height, 48);
+        if (i == 0) {
+            EXPECT_EQ(PixelsOf(*frame), Expected(mode, source, noPalette));
+        }
+    }
+}
+
+struct FrameCase {
+    const char *name;
+    int32_t input;
+    int32_t output;
+    int32_t width;
+    int32_t height;
+    int32_t factor;
+    uint32_t colours;  // of the driver's colour table, for palettised input
+};
+
+void PrintTo(const FrameCase &c, std::ostream *os) { *os << c.name; }
+
+class EndToEnd : public Delivery, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(EndToEnd, MatchesThePixelCore) {
+    const FrameCase &c = GetParam();
+    const std::vector<uint8_t> format = FormatBlock(c.width, c.height, 8, c.colours);
+    VcamSetFormat(format.data(), uint32_t(format.size()));
+    Open(Mode(c.input, c.output, c.width, c.height, c.factor));
+    qnvfw::PaletteTable palette{};
+    DeviceErrorCode error = DeviceErrorNone;
+    ASSERT_TRUE(qnvfw::TranslateColourTable(format.data(), uint32_t(format.size()), c.output, palette, error));
+
+    const std::vector<uint8_t> source = SetFrame(c.width * 31 + c.factor);
+    ASSERT_EQ(Deliver(1), 1u);
+    CaptureBuffer *frame = Read();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->format, c.output);
+    EXPECT_EQ(frame->width, c.width * c.factor);
+    EXPECT_EQ(frame->height, c.height * c.factor);
+    EXPECT_NE(frame->auxBuffer, nullptr);
+    EXPECT_EQ(PixelsOf(*frame), Expected(mode, source, palette));
+}
+
+// Each converter family at factors 1, 2 and 4. A 16-colour table leaves
+// entries 16 to 255 black, as the device starts with them.
+INSTANTIATE_TEST_SUITE_P(
+    Families, EndToEnd,
+    ::testing::Values(FrameCase{"Rgb24ToRgb565By1", 6, 3, 32, 24, 1, 0},
+                      FrameCase{"Rgb555ToRgb24By2", 2, 6, 30, 18, 2, 0},
+                      FrameCase{"Rgb24ToRgb555By4", 6, 2, 16, 12, 4, 0},
+                      FrameCase{"Palette8ToRgb555By1", 1, 2, 32, 24, 1, 256},
+                      FrameCase{"Palette8ToRgb24By2", 1, 6, 30, 18, 2, 256},
+                      FrameCase{"Palette8ToRgb565By4", 1, 3, 16, 12, 4, 16},
+                      FrameCase{"Grey4ToRgb24By1", 11, 6, 32, 24, 1, 0},
+                      FrameCase{"Grey4ToRgb565By2", 11, 3, 30, 18, 2, 0},
+                      FrameCase{"Grey4ToRgb555By4", 11, 2, 16, 12, 4, 0},
+                      FrameCase{"Yv12ToRgb555By1", 8, 2, 32, 24, 1, 0},
+                      FrameCase{"I420ToRgb24By2", 9, 6, 30, 18, 2, 0},
+                      FrameCase{"IyuvToRgb565By4", 10, 3, 16, 12, 4, 0}),
+    ByName());
+
+TEST_F(Delivery, FaultOnTheCaptureThreadIsRaisedByDeviceTest) {
+    Open(Mode(6, 6, 32, 24));
+    VcamSetFaultingFrame(1);
+    ASSERT_EQ(Deliver(1), 1u);
+    TestResult result = TestDevice(device);
+    EXPECT_TRUE(result.raised);
+    EXPECT_EQ(result.exceptionCode, DWORD(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_TRUE(result.continuable);
+    EXPECT_EQ(result.code, DeviceErrorNone);
+    EXPECT_EQ(result.ready, 0);
+    EXPECT_FALSE(TestDevice(device).raised);
+    CaptureBuffer *frame = nullptr;
+    EXPECT_EQ(Api().read(device, &frame), DeviceErrorNoFrame);
+
+    // Several faults before one DeviceTest are raised once.
+    ASSERT_EQ(Deliver(3), 3u);
+    EXPECT_TRUE(TestDevice(device).raised);
+    EXPECT_FALSE(TestDevice(device).raised);
+
+    // No slot was lost: a host that holds every frame still gets twenty.
+    VcamSetFaultingFrame(0);
+    std::set<CaptureBuffer *> held;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(Deliver(1), 1u);
+        ASSERT_EQ(TestDevice(device).ready, 1) << "frame " << i;
+        held.insert(Read());
+    }
+    EXPECT_EQ(held.size(), 20u);
+}
+
+TEST_F(Delivery, FaultIsRaisedBeforeThePendingFrameIsReported) {
+    Open(Mode(6, 6, 32, 24));
+    const std::vector<uint8_t> good = SetFrame(5);
+    ASSERT_EQ(Deliver(1), 1u);
+    VcamSetFaultingFrame(1);
+    ASSERT_EQ(Deliver(1), 1u);
+    TestResult result = TestDevice(device);
+    EXPECT_TRUE(result.raised);
+    EXPECT_EQ(result.ready, 1);
+    EXPECT_EQ(PixelsOf(*Read()), Expected(mode, good, noPalette));
+}
+
+}  // namespace
+}  // namespace qnvfw_test

@@ -1,0 +1,133 @@
+#include "device_harness.h"
+
+#include <cstring>
+
+namespace qnvfw_test {
+
+namespace {
+
+// Armed only around DeviceTest on the host's thread, so faults on the
+// capture thread still reach the device's own guard.
+struct Catch {
+    DWORD thread = 0;
+    bool armed = false;
+    bool raised = false;
+    DWORD code = 0;
+    bool continuable = false;
+};
+Catch theCatch;
+
+LONG CALLBACK CatchRaised(EXCEPTION_POINTERS *info) {
+    if (!theCatch.armed || GetCurrentThreadId() != theCatch.thread) return EXCEPTION_CONTINUE_SEARCH;
+    theCatch.armed = false;
+    theCatch.raised = true;
+    theCatch.code = info->ExceptionRecord->ExceptionCode;
+    theCatch.continuable = (info->ExceptionRecord->ExceptionFlags & EXCEPTION_NONCONTINUABLE) == 0;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+}  // namespace
+
+const DeviceFunctionTable &Api() {
+    const DeviceFunctionTable *table = nullptr;
+    uint32_t version = 0;
+    GetQNVideoDeviceAPI(&table, &version);
+    return *table;
+}
+
+CaptureMode Mode(int32_t input, int32_t output, int32_t width, int32_t height, int32_t factor, uint16_t frameRate) {
+    CaptureMode mode{};
+    mode.inputFormat = input;
+    mode.outputFormat = output;
+    mode.captureWidth = width;
+    mode.captureHeight = height;
+    mode.outputWidth = width * factor;
+    mode.outputHeight = height * factor;
+    mode.frameRate = frameRate;
+    return mode;
+}
+
+std::vector<VcamLogEntry> CaptureLog() {
+    std::vector<VcamLogEntry> log(VcamLogCount());
+    for (unsigned i = 0; i < log.size(); ++i) VcamLogAt(i, &log[i]);
+    return log;
+}
+
+std::vector<UINT> LoggedMessages() {
+    std::vector<UINT> messages;
+    for (const VcamLogEntry &e : CaptureLog()) messages.push_back(e.message);
+    return messages;
+}
+
+std::vector<VcamLogEntry> Sent(const std::vector<VcamLogEntry> &log, UINT message) {
+    std::vector<VcamLogEntry> found;
+    for (const VcamLogEntry &e : log)
+        if (e.message == message) found.push_back(e);
+    return found;
+}
+
+VcamStats Stats() {
+    VcamStats stats{};
+    VcamGetStats(&stats);
+    return stats;
+}
+
+std::vector<uint8_t> DriverFormat() {
+    std::vector<uint8_t> block(VcamGetFormat(nullptr, 0));
+    VcamGetFormat(block.data(), uint32_t(block.size()));
+    return block;
+}
+
+CAPTUREPARMS DriverSequence() {
+    CAPTUREPARMS parms{};
+    VcamGetSequence(&parms);
+    return parms;
+}
+
+std::vector<uint8_t> FormatBlock(int32_t width, int32_t height, uint16_t bits, uint32_t colours) {
+    std::vector<uint8_t> block(sizeof(BITMAPINFOHEADER) + 4 * colours);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = bits;
+    header.biSizeImage = uint32_t(bits) * uint32_t(width) * uint32_t(height) / 8;
+    header.biXPelsPerMeter = 2835;
+    header.biClrUsed = colours;
+    std::memcpy(block.data(), &header, sizeof header);
+    for (uint32_t i = 0; i < colours; ++i) {
+        const RGBQUAD colour = {BYTE(i * 7), BYTE(255 - i), BYTE(i * 13 + 5), 0};
+        std::memcpy(block.data() + sizeof header + 4 * i, &colour, 4);
+    }
+    return block;
+}
+
+unsigned Deliver(unsigned n) { return VcamDeliver(n, 5000); }
+
+TestResult TestDevice(unsigned long device) {
+    static const PVOID handler = AddVectoredExceptionHandler(1, CatchRaised);
+    (void)handler;
+    theCatch = Catch{GetCurrentThreadId(), true};
+    TestResult result{};
+    result.ready = -1;
+    result.code = Api().test(device, &result.ready);
+    theCatch.armed = false;
+    result.raised = theCatch.raised;
+    result.exceptionCode = theCatch.code;
+    result.continuable = theCatch.continuable;
+    return result;
+}
+
+void ConnectedDevice::SetUp() {
+    VcamReset();
+    ASSERT_EQ(Api().connect(GetModuleHandleA(nullptr), 0, &device), DeviceErrorNone);
+}
+
+void ConnectedDevice::TearDown() {
+    Api().close(device);
+    Api().disconnect(device);
+    EXPECT_EQ(Stats().windowsAlive, 0u);
+}
+
+}  // namespace qnvfw_test

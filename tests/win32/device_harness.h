@@ -1,0 +1,68 @@
+// Shared by the tests that drive qnvfw.dll against the virtual capture
+// service: the function table, modes, the service's log and a DeviceTest
+// call that catches the exception it may raise.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qnvfw.h"
+#include "vcam.h"
+
+namespace qnvfw_test {
+
+const DeviceFunctionTable &Api();
+
+CaptureMode Mode(int32_t input, int32_t output, int32_t width, int32_t height, int32_t factor = 1,
+                 uint16_t frameRate = 15);
+
+std::vector<VcamLogEntry> CaptureLog();
+std::vector<UINT> LoggedMessages();
+// Entries of `log` for one message, in order.
+std::vector<VcamLogEntry> Sent(const std::vector<VcamLogEntry> &log, UINT message);
+VcamStats Stats();
+
+std::vector<uint8_t> DriverFormat();
+CAPTUREPARMS DriverSequence();
+
+// A driver format block: a BITMAPINFOHEADER for width x height at `bits`,
+// with `colours` RGBQUAD entries behind it, each distinct.
+std::vector<uint8_t> FormatBlock(int32_t width, int32_t height, uint16_t bits, uint32_t colours);
+
+// Names parameterised cases by their `name` field.
+struct ByName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case> &info) const {
+        return info.param.name;
+    }
+};
+
+// Lock-step delivery of n frames; returns how many were delivered.
+unsigned Deliver(unsigned n);
+
+// What one DeviceTest call did.
+struct TestResult {
+    DeviceErrorCode code;
+    int ready;
+    bool raised;            // it raised a structured exception
+    DWORD exceptionCode;
+    bool continuable;
+};
+// Calls DeviceTest; an exception it raises on this thread is caught and
+// execution resumed.
+TestResult TestDevice(unsigned long device);
+
+// The vcam reset to its defaults and a device connected to driver 0 under
+// this program's instance. Ends with DeviceClose and DeviceDisconnect.
+class ConnectedDevice : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    unsigned long device = 0;
+};
+
+}  // namespace qnvfw_test
