@@ -47,12 +47,14 @@ int Fail(const std::string &what, int32_t code, unsigned driver) {
     return 1;
 }
 
+// Creates the folder and the folders above it that are missing.
 bool MakeDirectories(const std::string &path) {
     for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
-            const std::string part = path.substr(0, i);
-            if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-        }
+        if (i != path.size() && path[i] != '/' && path[i] != '\\') continue;
+        const std::string part = path.substr(0, i);
+        const DWORD attributes = GetFileAttributesA(part.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (!CreateDirectoryA(part.c_str(), nullptr)) return false;
     }
     return true;
 }
@@ -68,6 +70,18 @@ void ListModes(const DeviceFunctionTable &api, const Options &o) {
                 if (api.querySupport(0, &mode))
                     std::printf("%s -> %s x%d\n", PixelFormatName(input), PixelFormatName(output), factor);
             }
+}
+
+// Which of the frames to be saved (counted from 0) go on the contact sheet:
+// up to twelve, spread evenly over the run.
+std::vector<unsigned> ContactSheetPicks(const Options &o) {
+    constexpr unsigned kSheetFrames = 12;
+    if (o.every == 0) return {};
+    const unsigned planned = (o.frames + o.every - 1) / o.every;
+    const unsigned shown = std::min(kSheetFrames, planned);
+    std::vector<unsigned> picks;
+    for (unsigned i = 0; i < shown; ++i) picks.push_back(unsigned(uint64_t(i) * planned / shown));
+    return picks;
 }
 
 class Progress {
@@ -117,9 +131,10 @@ int Run(const Options &o) {
     CaptureMode mode{o.inputFormat, o.outputFormat, o.captureWidth, o.captureHeight,
                      o.captureWidth * o.factor, o.captureHeight * o.factor, uint16_t(o.frameRate), 0};
     if (!api->querySupport(0, &mode)) {
-        std::fprintf(stderr, "qncap: the driver does not serve %s -> %s at %dx%d x%d (see --list-modes)\n",
-                     PixelFormatName(o.inputFormat), PixelFormatName(o.outputFormat), o.captureWidth,
-                     o.captureHeight, o.factor);
+        std::fprintf(stderr, "qncap: %s -> %s at %dx%d x%d: %s (%s)\n", PixelFormatName(o.inputFormat),
+                     PixelFormatName(o.outputFormat), o.captureWidth, o.captureHeight, o.factor,
+                     ErrorCodeName(DeviceErrorModeNotSupported).c_str(),
+                     ErrorCodeMeaning(DeviceErrorModeNotSupported, o.driver).c_str());
         return 1;
     }
     if (o.every != 0 && !MakeDirectories(o.outDir)) {
@@ -146,8 +161,10 @@ int Run(const Options &o) {
                 mode.outputHeight, o.frameRate);
 
     PVOID handler = AddVectoredExceptionHandler(1, OnDriverFault);
-    std::vector<RgbImage> saved;
-    std::vector<std::string> savedPaths;
+    // Only the frames the contact sheet shows stay in memory.
+    const std::vector<unsigned> sheetPicks = ContactSheetPicks(o);
+    std::vector<RgbImage> sheetFrames;
+    unsigned saved = 0;
     Progress progress;
     unsigned read = 0;
     bool timedOut = false, writeFailed = false;
@@ -175,8 +192,9 @@ int Run(const Options &o) {
             std::snprintf(name, sizeof name, "/frame_%05u.png", read);
             const std::string path = o.outDir + name;
             if (!WritePng(path, image)) writeFailed = true;
-            savedPaths.push_back(path);
-            saved.push_back(std::move(image));
+            if (std::find(sheetPicks.begin(), sheetPicks.end(), saved) != sheetPicks.end())
+                sheetFrames.push_back(std::move(image));
+            ++saved;
         }
         frame->inUse = 0;  // give the slot back
         ++read;
@@ -189,22 +207,18 @@ int Run(const Options &o) {
     api->disconnect(device);
     RemoveVectoredExceptionHandler(handler);
 
-    if (!saved.empty()) {
-        const size_t keep = 12;
-        std::vector<RgbImage> sheetFrames;
-        for (size_t i = 0; i < std::min(keep, saved.size()); ++i)
-            sheetFrames.push_back(saved[i * saved.size() / std::min(keep, saved.size())]);
+    if (!sheetFrames.empty()) {
         const std::string sheet = o.outDir + "/contact_sheet.png";
         if (!WritePng(sheet, ContactSheet(sheetFrames, 4, 200))) writeFailed = true;
-        std::printf("wrote %zu frames and %s\n", saved.size(), sheet.c_str());
+        std::printf("wrote %u frames and %s\n", saved, sheet.c_str());
     }
 
-    std::printf("frames read:      %u\n", read);
+    std::printf("frames read:           %u\n", read);
     if (camera.present()) {
-        std::printf("frames produced:  %u\n", produced);
-        std::printf("frames dropped:   %u\n", produced > read ? produced - read : 0);
+        std::printf("frames produced:       %u\n", produced);
+        std::printf("frames dropped:        %u\n", produced > read ? produced - read : 0);
     }
-    std::printf("frames per second: %.1f\n", seconds > 0 ? read / seconds : 0.0);
+    std::printf("frames per second:     %.1f\n", seconds > 0 ? read / seconds : 0.0);
     if (times)
         std::printf("driver time per frame: mean %.1f us, 99th percentile %.1f us\n", times->meanMicros,
                     times->p99Micros);

@@ -1,0 +1,357 @@
+// qncap end to end: started as a process of its own, as a user starts it,
+// capturing through qnvfw.dll from the virtual camera. What it saves is
+// compared with the pixel core's conversion of the frame the camera streams.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "convert/converter_table.h"
+#include "convert/palette.h"
+#include "picture.h"
+#include "records/records.h"
+#include "scale/scaler_table.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wcast-qual"
+#include "stb_image.h"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image_write.h"
+#pragma GCC diagnostic pop
+
+namespace {
+
+struct Outcome {
+    DWORD exitCode = 0;
+    std::string out;
+    std::string err;
+};
+
+// Everything until the writer ends, with the C runtime's "\r\n" as "\n".
+std::string ReadAll(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+std::string ProgramFolder() {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path, n);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+// Runs qncap from the test's own folder with both output streams on pipes.
+Outcome RunQncap(const std::string &arguments) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    Outcome run;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        ADD_FAILURE() << "CreatePipe failed";
+        return run;
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    const std::string program = ProgramFolder() + "qncap.exe";
+    std::string commandLine = "\"" + program + "\" " + arguments;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (started) {
+        std::thread errReader([&] { run.err = ReadAll(errRead); });
+        run.out = ReadAll(outRead);
+        errReader.join();
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    } else {
+        ADD_FAILURE() << "cannot start " << program;
+    }
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return run;
+}
+
+bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The names qncap's options take, written out again here.
+const char *FormatName(int32_t format) {
+    switch (format) {
+    case 1: return "pal8";
+    case 2: return "rgb555";
+    case 3: return "rgb565";
+    case 6: return "rgb24";
+    case 8: return "yv12";
+    case 9: return "i420";
+    case 10: return "iyuv";
+    case 11: return "grey4";
+    }
+    return "?";
+}
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Image ReadPng(const std::string &path) {
+    Image image;
+    int channels = 0;
+    stbi_uc *data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
+    if (!data) return {};
+    image.rgb.assign(data, data + size_t(image.width) * size_t(image.height) * 3);
+    stbi_image_free(data);
+    return image;
+}
+
+// A delivered slot widened to 8 bits a channel by replicating each
+// channel's high bits into its low ones: v * 33 / 4 is v << 3 | v >> 2 for
+// 5 bits, v * 65 / 16 is v << 2 | v >> 4 for 6.
+std::vector<uint8_t> Widen(int32_t format, const std::vector<uint8_t> &pixels) {
+    std::vector<uint8_t> rgb;
+    const size_t bytes = format == 6 ? 3 : 2;
+    for (size_t i = 0; i + bytes <= pixels.size(); i += bytes) {
+        if (format == 6) {
+            rgb.insert(rgb.end(), {pixels[i + 2], pixels[i + 1], pixels[i]});
+            continue;
+        }
+        const unsigned v = pixels[i] | unsigned(pixels[i + 1]) << 8;
+        const unsigned red = format == 3 ? v >> 11 : v >> 10 & 31;
+        const unsigned green = format == 3 ? (v >> 5 & 63) * 65 / 16 : (v >> 5 & 31) * 33 / 4;
+        rgb.insert(rgb.end(), {uint8_t(red * 33 / 4), uint8_t(green), uint8_t((v & 31) * 33 / 4)});
+    }
+    return rgb;
+}
+
+struct Mode {
+    int32_t input;
+    int32_t output;
+    int32_t factor;
+};
+
+constexpr int32_t kWidth = 32;
+constexpr int32_t kHeight = 24;
+
+// What a host receives for this picture in this mode, as 8-bit RGB: the
+// camera's encoding of the picture, converted and enlarged by the pixel core.
+std::vector<uint8_t> ExpectedFrame(const vcam::Picture &picture, const Mode &m) {
+    std::vector<uint8_t> source;
+    vcam::EncodeFrame(picture, m.input, uint32_t(qnvfw::BitsPerPixel(m.input)) * kWidth * kHeight / 8, source);
+    // For palettised input the camera's format block carries its own colour table.
+    qnvfw::PaletteTable palette{};
+    if (m.input == 1) {
+        std::vector<uint8_t> block(40);
+        const auto *colours = reinterpret_cast<const uint8_t *>(vcam::CameraPalette());
+        block.insert(block.end(), colours, colours + 4 * vcam::kCameraPaletteSize);
+        DeviceErrorCode error = DeviceErrorNone;
+        EXPECT_TRUE(qnvfw::TranslateColourTable(block.data(), uint32_t(block.size()), m.output, palette, error));
+    }
+    const int32_t w = kWidth * m.factor, h = kHeight * m.factor;
+    std::vector<uint8_t> pixels(qnvfw::SlotPixelBytes(m.output, w, h));
+    CaptureBuffer slot{1, m.output, w, h, pixels.data(), nullptr, 0, 0};
+    qnvfw::FindConverter(m.input, m.output)(&slot, source.data(), palette.entries, kWidth, kHeight);
+    qnvfw::FindScaler(m.output, kWidth, kHeight, w, h)(&slot, kWidth, kHeight);
+    return Widen(m.output, pixels);
+}
+
+class QncapTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        folder_ = std::string(temp) + "qncap_test_" + std::to_string(GetCurrentProcessId()) + "\\";
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        // Every row and column differs from its mirror image, with colours
+        // all over the cube.
+        vcam::Picture p{48, 36, std::vector<uint8_t>(48 * 36 * 3)};
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                uint8_t *px = &p.rgb[size_t(y * p.width + x) * 3];
+                px[0] = uint8_t(x * 255 / 47);
+                px[1] = uint8_t(y * 255 / 35);
+                px[2] = uint8_t((x * 11 + y * 23) * 3);
+            }
+        picturePath_ = folder_ + "picture.png";
+        ASSERT_NE(stbi_write_png(picturePath_.c_str(), p.width, p.height, 3, p.rgb.data(), p.width * 3), 0);
+    }
+
+    static std::string Folder(const std::string &name) { return folder_ + name; }
+    static std::string Frame(const std::string &dir, unsigned n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\frame_%05u.png", n);
+        return dir + name;
+    }
+    static std::string ModeArguments(const Mode &m) {
+        return std::string("--input ") + FormatName(m.input) + " --output " + FormatName(m.output) + " --size " +
+               std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --factor " + std::to_string(m.factor);
+    }
+
+    static std::string folder_;
+    static std::string picturePath_;
+};
+
+std::string QncapTest::folder_;
+std::string QncapTest::picturePath_;
+
+TEST_F(QncapTest, SavesWhatTheHostReceivesInEveryInputFamily) {
+    const Mode modes[] = {
+        {6, 3, 2}, {2, 6, 1}, {1, 2, 4}, {1, 6, 1}, {11, 6, 2}, {11, 3, 1}, {8, 3, 4}, {9, 2, 1}, {10, 6, 2},
+    };
+    const vcam::Picture picture = vcam::LoadPicture(picturePath_, kWidth, kHeight);
+    ASSERT_FALSE(picture.rgb.empty());
+    for (const Mode &m : modes) {
+        const std::string name = std::string(FormatName(m.input)) + "_" + FormatName(m.output) + "_x" +
+                                 std::to_string(m.factor);
+        SCOPED_TRACE(name);
+        const std::string dir = Folder(name);
+        const Outcome run = RunQncap(ModeArguments(m) + " --frames 3 --fps 60 --picture \"" + picturePath_ +
+                                 "\" --out \"" + dir + "\"");
+        ASSERT_EQ(run.exitCode, 0u) << run.err;
+        EXPECT_NE(run.out.find("frames read:           3\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("driver time per frame: mean "), std::string::npos) << run.out;
+        const std::vector<uint8_t> expected = ExpectedFrame(picture, m);
+        for (unsigned n = 0; n < 3; ++n) {
+            const Image saved = ReadPng(Frame(dir, n));
+            EXPECT_EQ(saved.width, kWidth * m.factor) << "frame " << n;
+            EXPECT_EQ(saved.height, kHeight * m.factor) << "frame " << n;
+            EXPECT_TRUE(saved.rgb == expected) << "frame " << n;
+        }
+        EXPECT_FALSE(ReadPng(dir + "\\contact_sheet.png").rgb.empty());
+    }
+}
+
+TEST_F(QncapTest, WithoutAPictureStreamsTheMovingTestPattern) {
+    const Mode m{8, 6, 1};
+    const std::string dir = Folder("pattern");
+    const Outcome run = RunQncap(ModeArguments(m) + " --frames 4 --fps 60 --out \"" + dir + "\"");
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    // Each saved frame is one pattern frame, later than the one before.
+    int previous = -1;
+    for (unsigned n = 0; n < 4; ++n) {
+        const Image saved = ReadPng(Frame(dir, n));
+        int number = previous + 1;
+        while (number < 200 && ExpectedFrame(vcam::MakeTestPattern(kWidth, kHeight, uint32_t(number)), m) != saved.rgb)
+            ++number;
+        EXPECT_LT(number, 200) << "frame " << n << " is no pattern frame after " << previous;
+        previous = number;
+    }
+}
+
+TEST_F(QncapTest, SavesEveryNthFrameOrNone) {
+    const Mode m{6, 6, 1};
+    const std::string every2 = Folder("every2");
+    ASSERT_EQ(RunQncap(ModeArguments(m) + " --frames 3 --fps 60 --every 2 --out \"" + every2 + "\"").exitCode, 0u);
+    EXPECT_TRUE(Exists(Frame(every2, 0)));
+    EXPECT_FALSE(Exists(Frame(every2, 1)));
+    EXPECT_TRUE(Exists(Frame(every2, 2)));
+    const std::string none = Folder("none");
+    const Outcome run = RunQncap(ModeArguments(m) + " --frames 2 --fps 60 --every 0 --out \"" + none + "\"");
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_NE(run.out.find("frames read:           2\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(Exists(none));
+}
+
+TEST_F(QncapTest, ListModesPrintsTheServedCombinations) {
+    const Outcome run = RunQncap("--list-modes");
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    using Combination = std::tuple<std::string, std::string, int>;
+    std::vector<Combination> listed;
+    size_t at = 0;
+    while (at < run.out.size()) {
+        const size_t end = run.out.find('\n', at);
+        const std::string line = run.out.substr(at, end - at);
+        at = end == std::string::npos ? run.out.size() : end + 1;
+        char input[16], output[16];
+        int factor = 0;
+        if (std::sscanf(line.c_str(), "%15s -> %15s x%d", input, output, &factor) == 3)
+            listed.emplace_back(input, output, factor);
+    }
+    std::vector<Combination> served;
+    for (const qnvfw::ConverterRow &c : qnvfw::ConverterTable)
+        for (const qnvfw::ScalerRow &s : qnvfw::ScalerTable)
+            if (s.format == c.output) served.emplace_back(FormatName(c.input), FormatName(c.output), s.factor);
+    std::sort(listed.begin(), listed.end());
+    std::sort(served.begin(), served.end());
+    EXPECT_EQ(listed, served);
+}
+
+TEST_F(QncapTest, HelpShowsTheOptions) {
+    const Outcome run = RunQncap("--help");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.out.rfind("usage: qncap", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("--list-modes"), std::string::npos);
+}
+
+struct Failure {
+    std::string arguments;
+    std::vector<std::string> says;  // each in the message on stderr
+};
+
+TEST_F(QncapTest, FailuresSayWhatWentWrongAndExitNonZero) {
+    const std::string file = folder_ + "picture.png";
+    const Failure cases[] = {
+        {"--driver 3 --frames 1", {"DeviceErrorConnectDriver", "no capture driver at index 3"}},
+        {"--size 40000x40000", {"DeviceErrorModeNotSupported", "does not serve this mode"}},
+        {"--picture \"" + folder_ + "missing.png\"", {"cannot stream the picture"}},
+        {"--out \"" + file + "\\frames\"", {"cannot create the folder"}},
+    };
+    for (const Failure &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome run = RunQncap("--fps 60 --out \"" + Folder("failed") + "\" " + c.arguments);
+        EXPECT_EQ(run.exitCode, 1u);
+        for (const std::string &text : c.says) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.rfind("qncap: ", 0), 0u) << run.err;
+    }
+}
+
+TEST_F(QncapTest, InvalidArgumentsAreRefusedBeforeAnythingIsOpened) {
+    struct Refusal {
+        const char *arguments;
+        const char *says;  // how the one line on stderr begins after "qncap: "
+    };
+    const Refusal cases[] = {
+        {"--factor 3", "the factor must be 1, 2 or 4"},
+        {"--input rgb565", "unknown input format 'rgb565'"},
+        {"--output pal8", "unknown output format 'pal8'"},
+        {"--size 0x10", "invalid size '0x10'"},
+        {"--size 320", "invalid size '320'"},
+        {"--frames 0", "at least one frame must be read"},
+        {"--fps 0", "the frame rate must be at least 1"},
+        {"--every x", "invalid number for --every: 'x'"},
+        {"--factor 2 --output-size 320x240", "give either --factor or --output-size, not both"},
+        {"--output-size 100x100", "the output size must be the capture size times 1, 2 or 4"},
+        {"--bogus", "unknown option '--bogus'"},
+        {"--frames", "--frames needs a value"},
+    };
+    const std::string dir = Folder("refused");
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // Were anything opened, the missing driver or the folder would show.
+        const Outcome run = RunQncap("--driver 3 --out \"" + dir + "\" " + c.arguments);
+        EXPECT_EQ(run.exitCode, 2u);
+        EXPECT_EQ(run.err.rfind(std::string("qncap: ") + c.says, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_FALSE(Exists(dir));
+    }
+}
+
+}  // namespace
