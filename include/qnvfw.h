@@ -99,11 +99,16 @@ typedef unsigned long DeviceHandle;
 /* The ten entry points, cdecl. */
 typedef int (QNVFW_CALL *DeviceQuerySupportFn)(unsigned short driverIndex, CaptureMode *mode);
 typedef int (QNVFW_CALL *DeviceQuerySettingSupportFn)(enum DeviceProperty property);
+/* instance is the host's module instance (HINSTANCE); the session's window
+ * class is registered under it, so one session per instance can be open. */
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceConnectFn)(void *instance, unsigned short driverIndex,
                                                         unsigned long *handle);
 typedef enum DeviceErrorCode (QNVFW_CALL *DevicePropertyFn)(unsigned long handle, enum DeviceProperty property,
                                                          unsigned long value);
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceOpenFn)(unsigned long handle, CaptureMode *mode);
+/* A fault caught while a frame was processed is raised again here, on the
+ * host's thread, as a continuable structured exception with its code; a
+ * host that resumes execution then gets the ready flag. */
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceTestFn)(unsigned long handle, int *ready);
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceReadFn)(unsigned long handle, CaptureBuffer **frame);
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceCloseFn)(unsigned long handle);
