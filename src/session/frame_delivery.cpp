@@ -31,6 +31,8 @@ void ProcessFrame(void *context) {
     if (!job.slot) return;
     device.converter(job.slot, job.source, device.palette.entries, w, h);
     device.scaler(job.slot, w, h);
+    // The slot now goes to the host or back to the free ones, not to the
+    // fault path; nothing below can fault.
     CaptureBuffer *slot = job.slot;
     job.slot = nullptr;
     if (Shared(device.pending).load(std::memory_order_acquire) == nullptr)
