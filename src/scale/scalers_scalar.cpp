@@ -1,10 +1,9 @@
-#include "scale/scalers.h"
-
+// The scalar composite scalers: the steps in their listed order. They are
+// the reference that the SIMD versions match byte for byte.
+#include "scale/scaler_paths.h"
 #include "scale/steps.h"
 
-namespace qnvfw {
-
-void ScaleNone(CaptureBuffer *, int32_t, int32_t) {}
+namespace qnvfw::scalar {
 
 void ScaleRgb555By2(CaptureBuffer *slot, int32_t w, int32_t h) {
     Spread16By2(slot, w, h);
@@ -50,4 +49,4 @@ void ScaleRgb24By4(CaptureBuffer *slot, int32_t w, int32_t h) {
     FillRowsRgb24By2(slot, 2 * w, 2 * h);
 }
 
-}  // namespace qnvfw
+}  // namespace qnvfw::scalar

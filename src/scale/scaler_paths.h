@@ -1,0 +1,50 @@
+// The versions of the composite scalers, one namespace per instruction-set
+// path. The scalar ones chain the steps in their listed order and are the
+// reference; the SIMD ones make the one-pass enlargement of enlarge_walk.h
+// and write the same bytes. The scalers of scalers.h run the widest version
+// the processor has.
+#pragma once
+
+#include <cstdint>
+
+#include "records/records.h"
+#include "records/simd_paths.h"
+
+namespace qnvfw {
+
+namespace scalar {
+void ScaleRgb555By2(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb565By2(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb24By2(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb555By4(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb565By4(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb24By4(CaptureBuffer *slot, int32_t w, int32_t h);
+}  // namespace scalar
+
+namespace sse2 {
+void ScaleRgb555By2(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb565By2(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb24By2(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb555By4(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb565By4(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb24By4(CaptureBuffer *slot, int32_t w, int32_t h);
+}  // namespace sse2
+
+namespace avx2 {
+void ScaleRgb555By2(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb565By2(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb24By2(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb555By4(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb565By4(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb24By4(CaptureBuffer *slot, int32_t w, int32_t h);
+}  // namespace avx2
+
+// Each composite scaler of the scaler table with its versions.
+struct ScalerPathsRow {
+    FrameScaler scaler;
+    RoutinePaths<FrameScaler> paths;
+};
+
+extern const ScalerPathsRow ScalerPathTable[6];
+
+}  // namespace qnvfw
