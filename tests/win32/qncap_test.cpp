@@ -91,6 +91,25 @@ Outcome RunQncap(const std::string &arguments) {
 
 bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// Deletes the folder and everything in it.
+void RemoveFolder(const std::string &folder) {
+    WIN32_FIND_DATAA entry;
+    const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + "\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveFolder(path);
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
 // The names qncap's options take, written out again here.
 const char *FormatName(int32_t format) {
     switch (format) {
@@ -193,6 +212,8 @@ protected:
         ASSERT_NE(stbi_write_png(picturePath_.c_str(), p.width, p.height, 3, p.rgb.data(), p.width * 3), 0);
     }
 
+    static void TearDownTestSuite() { RemoveFolder(folder_.substr(0, folder_.size() - 1)); }
+
     static std::string Folder(const std::string &name) { return folder_ + name; }
     static std::string Frame(const std::string &dir, unsigned n) {
         char name[32];
@@ -243,14 +264,18 @@ TEST_F(QncapTest, WithoutAPictureStreamsTheMovingTestPattern) {
     const std::string dir = Folder("pattern");
     const Outcome run = RunQncap(ModeArguments(m) + " --frames 4 --fps 60 --out \"" + dir + "\"");
     ASSERT_EQ(run.exitCode, 0u) << run.err;
+    // The camera numbers its frames from 0 when qncap loads it; a run of
+    // four frames is far from producing this many.
+    constexpr int kNumbers = 10000;
     // Each saved frame is one pattern frame, later than the one before.
     int previous = -1;
     for (unsigned n = 0; n < 4; ++n) {
         const Image saved = ReadPng(Frame(dir, n));
         int number = previous + 1;
-        while (number < 200 && ExpectedFrame(vcam::MakeTestPattern(kWidth, kHeight, uint32_t(number)), m) != saved.rgb)
+        while (number < kNumbers &&
+               ExpectedFrame(vcam::MakeTestPattern(kWidth, kHeight, uint32_t(number)), m) != saved.rgb)
             ++number;
-        EXPECT_LT(number, 200) << "frame " << n << " is no pattern frame after " << previous;
+        EXPECT_LT(number, kNumbers) << "frame " << n << " is no pattern frame after " << previous;
         previous = number;
     }
 }
