@@ -1,5 +1,6 @@
 #include "paths.h"
 
+#include "convert/converter_paths.h"
 #include "scale/scaler_paths.h"
 
 namespace qnvfw::bench {
@@ -16,7 +17,11 @@ std::vector<NamedPath<Routine>> Runnable(const RoutinePaths<Routine> &paths) {
 
 }  // namespace
 
-std::vector<NamedPath<FrameConverter>> ConverterPaths(FrameConverter dispatched) { return {{"scalar", dispatched}}; }
+std::vector<NamedPath<FrameConverter>> ConverterPaths(FrameConverter dispatched) {
+    for (const ConverterPathsRow &row : ConverterPathTable)
+        if (row.converter == dispatched) return Runnable(row.paths);
+    return {{"scalar", dispatched}};
+}
 
 std::vector<NamedPath<FrameScaler>> ScalerPaths(FrameScaler dispatched) {
     for (const ScalerPathsRow &row : ScalerPathTable)

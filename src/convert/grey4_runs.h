@@ -1,7 +1,9 @@
 // Runs of the four-bit grey converters: each reads `bytes` source bytes from
 // `source` onward, two pixels per byte (bits 7-4 first), and writes 2 x
 // `bytes` output pixels from `destination` onward in the same order. A
-// stored value n is the level 15 - n, counted from white.
+// stored value n is the level 15 - n, counted from white. The runs in
+// namespace qnvfw are the scalar reference; those in sse2 and avx2 write the
+// same bytes, touching no byte outside the source and output runs.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +19,17 @@ inline uint32_t Grey4LevelToRgb24(uint32_t level) { return level << 20 | level <
 void Grey4ToRgb555Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
 void Grey4ToRgb565Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
 void Grey4ToRgb24Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+
+namespace sse2 {
+void Grey4ToRgb555Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+void Grey4ToRgb565Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+void Grey4ToRgb24Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+}  // namespace sse2
+
+namespace avx2 {
+void Grey4ToRgb555Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+void Grey4ToRgb565Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+void Grey4ToRgb24Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+}  // namespace avx2
 
 }  // namespace qnvfw

@@ -1,7 +1,9 @@
 // Reversing runs of the packed RGB and palettised converters: each reads
 // `count` source pixels from `source` onward and writes them, last first, as
 // `count` output pixels from `destination` onward. A frame is one run; a
-// part of one is the run of the matching source pixels.
+// part of one is the run of the matching source pixels. The routines in
+// namespace qnvfw are the scalar reference; those in sse2 and avx2 write the
+// same bytes, touching no byte outside the source and output runs.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +23,31 @@ void Palette8ToRgb16ReverseRun(const uint8_t *source, uint8_t *destination, uint
                                const uint32_t *palette);
 void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
                                const uint32_t *palette);
+
+namespace sse2 {
+void Rgb555ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb555ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb555ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Palette8ToRgb16ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
+                               const uint32_t *palette);
+void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
+                               const uint32_t *palette);
+}  // namespace sse2
+
+namespace avx2 {
+void Rgb555ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb555ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb555ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Palette8ToRgb16ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
+                               const uint32_t *palette);
+void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
+                               const uint32_t *palette);
+}  // namespace avx2
 
 }  // namespace qnvfw

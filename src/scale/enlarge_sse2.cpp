@@ -3,6 +3,7 @@
 // the row they serve; the pixels that do not fill a vector are done one by one.
 #include <emmintrin.h>
 
+#include "records/rgb24_lanes_sse2.h"
 #include "scale/enlarge_walk.h"
 #include "scale/packed_pixel.h"
 #include "scale/scaler_paths.h"
@@ -62,14 +63,6 @@ QNVFW_SSE2_ENTRY void ExpandRow16(const uint8_t *source, uint8_t *target, int32_
         Store(t + 16, _mm_unpackhi_epi16(pixels, averages));
     }
     ExpandPixels<2, M>(source, target, x);
-}
-
-// Bytes 0-11 (four RGB24 pixels) as four 32-bit lanes.
-QNVFW_SSE2 inline __m128i Widen24(__m128i v) {
-    const __m128i pairs = _mm_unpacklo_epi64(v, _mm_srli_si128(v, 6));  // pixels 0, 1 | 2, 3
-    const __m128i even = _mm_and_si128(pairs, _mm_set1_epi64x(0xFFFFFF));
-    const __m128i odd = _mm_and_si128(_mm_slli_epi64(pairs, 8), _mm_set1_epi64x(0xFFFFFF00000000));
-    return _mm_or_si128(even, odd);
 }
 
 // Pixel-average pairs as 64-bit lanes of 6 bytes, pixel then average, from

@@ -1,0 +1,65 @@
+// How each family of converters walks a frame, given the run or row-pair
+// routine that does the pixel work. Every path (scalar, SSE2, AVX2) builds
+// its converters from these walks, so the paths differ in the routines only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "qnvfw.h"
+
+namespace qnvfw {
+
+using ReverseRun = void (*)(const uint8_t *source, uint8_t *destination, uint32_t count);
+using PaletteReverseRun = void (*)(const uint8_t *source, uint8_t *destination, uint32_t count,
+                                   const uint32_t *palette);
+using Grey4Run = void (*)(const uint8_t *source, uint8_t *destination, uint32_t bytes);
+using YuvMirrorRowPair = void (*)(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
+                                  const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
+
+// Packed RGB and palettised input: the frame is one run of w x h pixels,
+// reversed.
+template <ReverseRun Run>
+void ConvertReversedFrame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *, int32_t w, int32_t h) {
+    Run(source, slot->pixels, uint32_t(w) * uint32_t(h));
+}
+
+template <PaletteReverseRun Run>
+void ConvertPaletteFrame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w,
+                         int32_t h) {
+    Run(source, slot->pixels, uint32_t(w) * uint32_t(h), palette);
+}
+
+// Two pixels per byte; an odd width's last pixel of a row has no byte of
+// its own, so the frame is (w / 2) x h bytes read as one run.
+template <Grey4Run Run>
+void ConvertGrey4Frame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *, int32_t w, int32_t h) {
+    Run(source, slot->pixels, (uint32_t(w) / 2) * uint32_t(h));
+}
+
+// Planar 4:2:0: the chroma planes follow the W x H luma plane, the first at
+// W x H, the second a quarter of that further on, whatever the width's
+// parity; Cb comes first for I420 and IYUV, Cr first for YV12. Row pairs top
+// first. Only whole 2 x 2 blocks are converted: with an odd width output
+// column 0 and source column W - 1 are left alone, with an odd height the
+// last row, and a width below 2 converts nothing.
+template <YuvMirrorRowPair RowPair, size_t P, bool CbFirst>
+void ConvertYuvFrame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *, int32_t w, int32_t h) {
+    const uint32_t width = uint32_t(w);
+    const uint32_t lumaBytes = width * uint32_t(h);
+    const uint8_t *first = source + lumaBytes;
+    const uint8_t *second = first + lumaBytes / 4;
+    const uint8_t *cb = CbFirst ? first : second;
+    const uint8_t *cr = CbFirst ? second : first;
+    const uint32_t pairs = width / 2;
+    const uint32_t rowPairs = uint32_t(h) / 2;
+    const size_t firstColumn = width - 2 * pairs;
+    for (uint32_t j = 0; j < rowPairs; ++j) {
+        const uint8_t *top = source + size_t(2) * j * width;
+        uint8_t *out = slot->pixels + (size_t(2) * j * width + firstColumn) * P;
+        RowPair(top, top + width, cb + size_t(j) * pairs, cr + size_t(j) * pairs, out, out + size_t(width) * P,
+                pairs);
+    }
+}
+
+}  // namespace qnvfw

@@ -1,0 +1,220 @@
+// The AVX2 reversing runs: blocks of 16 pixels from the start of the output,
+// each from the 16 source pixels that end where the previous block's begin;
+// the pixels that do not fill a block (the start of the source) go to the
+// scalar run. Every load and store lies within its block.
+#include <immintrin.h>
+
+#include <cstddef>
+
+#include "frame_walks.h"
+#include "packed_runs.h"
+#include "records/simd_paths.h"
+
+namespace qnvfw::avx2 {
+namespace {
+
+QNVFW_AVX2 inline __m256i Load256(const uint8_t *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+QNVFW_AVX2 inline __m256i Load2x128(const uint8_t *high, const uint8_t *low) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(high), reinterpret_cast<const __m128i *>(low));
+}
+QNVFW_AVX2 inline void Store256(uint8_t *p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
+QNVFW_AVX2 inline void Store128(uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+
+// The 16 words of a block, last first.
+QNVFW_AVX2 inline __m256i ReversedWords(const uint8_t *block) {
+    const __m256i reverse = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1,  //
+                                             14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(Load256(block), reverse), 0x4E);
+}
+
+QNVFW_AVX2 void Rgb555ToRgb555Block(const uint8_t *block, uint8_t *out) { Store256(out, ReversedWords(block)); }
+
+QNVFW_AVX2 void Rgb555ToRgb565Block(const uint8_t *block, uint8_t *out) {
+    const __m256i v = ReversedWords(block);
+    Store256(out, _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 1), _mm256_set1_epi16(int16_t(0xFFC0))),
+                                  _mm256_and_si256(v, _mm256_set1_epi16(0x1F))));
+}
+
+// Each 5-bit level times 8: blue and green as a word, red as a byte.
+QNVFW_AVX2 void Rgb555ToRgb24Block(const uint8_t *block, uint8_t *out) {
+    const __m256i v = ReversedWords(block);
+    const __m256i blueGreen = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 3), _mm256_set1_epi16(0xF8)),
+                                              _mm256_and_si256(_mm256_slli_epi16(v, 6), _mm256_set1_epi16(int16_t(0xF800))));
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi16(v, 7), _mm256_set1_epi16(0xF8));
+    // Per 128-bit lane, 8 pixels: bytes 0-15 and 16-23 of their 24.
+    const __m256i firstFromBlueGreen =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10));
+    const __m256i firstFromRed =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, 0, -1, -1, 2, -1, -1, 4, -1, -1, 6, -1, -1, 8, -1));
+    const __m256i restFromBlueGreen =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i restFromRed =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, 10, -1, -1, 12, -1, -1, 14, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i first =
+        _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, firstFromBlueGreen), _mm256_shuffle_epi8(red, firstFromRed));
+    const __m256i rest =
+        _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, restFromBlueGreen), _mm256_shuffle_epi8(red, restFromRed));
+    Store128(out, _mm256_castsi256_si128(first));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 16), _mm256_castsi256_si128(rest));
+    Store128(out + 24, _mm256_extracti128_si256(first, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 40), _mm256_extracti128_si256(rest, 1));
+}
+
+// The block's 16 RGB24 pixels as two vectors of 32-bit lanes, last pixel
+// first: pixels 15-12 | 11-8 and 7-4 | 3-0. Each lane is shuffled from a
+// 16-byte load within the block's 48 bytes.
+struct Reversed24 {
+    __m256i first, second;
+};
+
+QNVFW_AVX2 inline Reversed24 ReversedPixels24(const uint8_t *block) {
+    // Pixels 12-15 are bytes 4-15 of the load at 32; the others start their load.
+    const __m128i fromEnd = _mm_setr_epi8(13, 14, 15, -1, 10, 11, 12, -1, 7, 8, 9, -1, 4, 5, 6, -1);
+    const __m128i fromStart = _mm_setr_epi8(9, 10, 11, -1, 6, 7, 8, -1, 3, 4, 5, -1, 0, 1, 2, -1);
+    return {_mm256_shuffle_epi8(Load2x128(block + 24, block + 32), _mm256_set_m128i(fromStart, fromEnd)),
+            _mm256_shuffle_epi8(Load2x128(block, block + 12), _mm256_set_m128i(fromStart, fromStart))};
+}
+
+// 32-bit lanes of words packed into one vector of 16 words in lane order.
+QNVFW_AVX2 inline __m256i PackWords(__m256i first, __m256i second) {
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
+}
+
+QNVFW_AVX2 inline __m256i Rgb24ToRgb555Lanes(__m256i v) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 9), _mm256_set1_epi32(0x7C00)),
+                                           _mm256_and_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0x03E0))),
+                           _mm256_and_si256(_mm256_srli_epi32(v, 3), _mm256_set1_epi32(0x001F)));
+}
+
+QNVFW_AVX2 inline __m256i Rgb24ToRgb565Lanes(__m256i v) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0xF800)),
+                                           _mm256_and_si256(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(0x07E0))),
+                           _mm256_and_si256(_mm256_srli_epi32(v, 3), _mm256_set1_epi32(0x001F)));
+}
+
+QNVFW_AVX2 void Rgb24ToRgb555Block(const uint8_t *block, uint8_t *out) {
+    const Reversed24 v = ReversedPixels24(block);
+    Store256(out, PackWords(Rgb24ToRgb555Lanes(v.first), Rgb24ToRgb555Lanes(v.second)));
+}
+
+QNVFW_AVX2 void Rgb24ToRgb565Block(const uint8_t *block, uint8_t *out) {
+    const Reversed24 v = ReversedPixels24(block);
+    Store256(out, PackWords(Rgb24ToRgb565Lanes(v.first), Rgb24ToRgb565Lanes(v.second)));
+}
+
+// Output byte i of the block is source byte 3 (15 - i / 3) + i % 3. Each
+// 16 output bytes need 18 source bytes, read as two loads 2 bytes apart.
+QNVFW_AVX2 void Rgb24ToRgb24Block(const uint8_t *block, uint8_t *out) {
+    // Bytes 0-15 from source bytes 30-47, bytes 16-31 from 15-32, 32-47 from 0-17.
+    const __m256i near = Load2x128(block + 15, block + 30), far = Load2x128(block + 17, block + 32);
+    const __m256i fromNear = _mm256_set_m128i(
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1),
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0));
+    const __m256i fromFar = _mm256_set_m128i(
+        _mm_setr_epi8(14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -1, -1),
+        _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -1));
+    Store256(out, _mm256_or_si256(_mm256_shuffle_epi8(near, fromNear), _mm256_shuffle_epi8(far, fromFar)));
+    const __m128i start = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 2));
+    Store128(out + 32, _mm_or_si128(
+                           _mm_shuffle_epi8(start, _mm_setr_epi8(-1, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2)),
+                           _mm_shuffle_epi8(next, _mm_setr_epi8(15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                               -1, -1))));
+}
+
+// The block's 16 indices, last first, as two vectors of 32-bit lanes.
+struct ReversedIndices {
+    __m256i first, second;  // indices 15-8, 7-0
+};
+
+QNVFW_AVX2 inline ReversedIndices ReversedIndicesOf(const uint8_t *block) {
+    const __m128i reversed = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block)),
+                                              _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+    return {_mm256_cvtepu8_epi32(reversed), _mm256_cvtepu8_epi32(_mm_srli_si128(reversed, 8))};
+}
+
+QNVFW_AVX2 inline __m256i Gather(const uint32_t *palette, __m256i indices) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int *>(palette), indices, 4);
+}
+
+// Bits 0-15 of each entry; the bits above carry nothing and are cleared
+// before the pack.
+QNVFW_AVX2 void Palette8ToRgb16Block(const uint8_t *block, uint8_t *out, const uint32_t *palette) {
+    const ReversedIndices indices = ReversedIndicesOf(block);
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    Store256(out, PackWords(_mm256_and_si256(Gather(palette, indices.first), low),
+                            _mm256_and_si256(Gather(palette, indices.second), low)));
+}
+
+// The first three bytes of each entry: every 128-bit lane packs its four to
+// 12 bytes, then the 32-bit groups close up across the lanes.
+QNVFW_AVX2 void Palette8ToRgb24Block(const uint8_t *block, uint8_t *out, const uint32_t *palette) {
+    const ReversedIndices indices = ReversedIndicesOf(block);
+    const __m256i pack = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    const __m256i first = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Gather(palette, indices.first), pack),
+                                                      _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    // The second eight: bytes 8-23 of their 24 in lanes 0-3, bytes 0-7 in 6 and 7.
+    const __m256i second = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Gather(palette, indices.second), pack),
+                                                       _mm256_setr_epi32(2, 4, 5, 6, 3, 3, 0, 1));
+    Store256(out, _mm256_blend_epi32(first, second, 0xC0));
+    Store128(out + 32, _mm256_castsi256_si128(second));
+}
+
+// Blocks from the start of the output; the pixels left at its end go to
+// the scalar run, which reads them from the start of the source.
+template <size_t S, size_t P, void (*Block)(const uint8_t *, uint8_t *), ReverseRun Scalar>
+QNVFW_AVX2 void ReverseBlocks(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    uint32_t k = 0;
+    for (; k + 16 <= count; k += 16) Block(source + size_t(count - k - 16) * S, destination + size_t(k) * P);
+    Scalar(source, destination + size_t(k) * P, count - k);
+}
+
+template <size_t P, void (*Block)(const uint8_t *, uint8_t *, const uint32_t *), PaletteReverseRun Scalar>
+QNVFW_AVX2 void ReversePaletteBlocks(const uint8_t *source, uint8_t *destination, uint32_t count,
+                                     const uint32_t *palette) {
+    uint32_t k = 0;
+    for (; k + 16 <= count; k += 16) Block(source + size_t(count - k - 16), destination + size_t(k) * P, palette);
+    Scalar(source, destination + size_t(k) * P, count - k, palette);
+}
+
+}  // namespace
+
+QNVFW_AVX2_ENTRY void Rgb555ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    ReverseBlocks<2, 2, Rgb555ToRgb555Block, qnvfw::Rgb555ToRgb555ReverseRun>(source, destination, count);
+}
+
+QNVFW_AVX2_ENTRY void Rgb555ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    ReverseBlocks<2, 2, Rgb555ToRgb565Block, qnvfw::Rgb555ToRgb565ReverseRun>(source, destination, count);
+}
+
+QNVFW_AVX2_ENTRY void Rgb555ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    ReverseBlocks<2, 3, Rgb555ToRgb24Block, qnvfw::Rgb555ToRgb24ReverseRun>(source, destination, count);
+}
+
+QNVFW_AVX2_ENTRY void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    ReverseBlocks<3, 2, Rgb24ToRgb555Block, qnvfw::Rgb24ToRgb555ReverseRun>(source, destination, count);
+}
+
+QNVFW_AVX2_ENTRY void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    ReverseBlocks<3, 2, Rgb24ToRgb565Block, qnvfw::Rgb24ToRgb565ReverseRun>(source, destination, count);
+}
+
+QNVFW_AVX2_ENTRY void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    ReverseBlocks<3, 3, Rgb24ToRgb24Block, qnvfw::Rgb24ToRgb24ReverseRun>(source, destination, count);
+}
+
+QNVFW_AVX2_ENTRY void Palette8ToRgb16ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
+                                                const uint32_t *palette) {
+    ReversePaletteBlocks<2, Palette8ToRgb16Block, qnvfw::Palette8ToRgb16ReverseRun>(source, destination, count,
+                                                                                     palette);
+}
+
+QNVFW_AVX2_ENTRY void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
+                                                const uint32_t *palette) {
+    ReversePaletteBlocks<3, Palette8ToRgb24Block, qnvfw::Palette8ToRgb24ReverseRun>(source, destination, count,
+                                                                                     palette);
+}
+
+}  // namespace qnvfw::avx2

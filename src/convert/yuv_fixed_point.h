@@ -1,0 +1,60 @@
+// The term tables as the SIMD paths compute them: a 16 x 16-bit multiply
+// keeping the high half, in place of a table lookup. A chroma term's
+// magnitude is (|C - 128| x multiplier) >> 16 with the sign of the
+// coefficient times that of C - 128, which truncates toward zero as the
+// tables do; the luma term is (max(Y - 16, 0) x multiplier) >> 16. Each
+// multiplier is its coefficient / 4 x 65536, rounded; the compiler checks
+// below that every entry of every table comes out the same.
+#pragma once
+
+#include <cstdint>
+
+#include "yuv_tables.h"
+
+namespace qnvfw {
+
+struct FixedPointChromaTerm {
+    uint16_t multiplier;
+    bool negative;  // the coefficient's sign
+};
+
+inline constexpr FixedPointChromaTerm RedFromCrFixed{26149, false};    // 1.596 / 4
+inline constexpr FixedPointChromaTerm GreenFromCbFixed{6406, true};    // -0.391 / 4
+inline constexpr FixedPointChromaTerm GreenFromCrFixed{13320, true};   // -0.813 / 4
+inline constexpr FixedPointChromaTerm BlueFromCbFixed{33063, false};   // 2.018 / 4
+inline constexpr uint16_t LumaTermMultiplier = 19071;                  // 1.164 / 4
+
+constexpr int32_t ChromaTermFixed(FixedPointChromaTerm term, int32_t c) {
+    const int32_t d = c - 128;
+    const int32_t magnitude = int32_t((uint32_t(d < 0 ? -d : d) * term.multiplier) >> 16);
+    return (d < 0) != term.negative ? -magnitude : magnitude;
+}
+
+constexpr int32_t LumaTermFixed(int32_t y) {
+    return int32_t((uint32_t(y > 16 ? y - 16 : 0) * LumaTermMultiplier) >> 16);
+}
+
+namespace yuv_terms {
+
+template <typename Table>
+constexpr bool SameAsTable(FixedPointChromaTerm term, const Table &table) {
+    for (int32_t c = 0; c < 256; ++c)
+        if (ChromaTermFixed(term, c) != table[c]) return false;
+    return true;
+}
+
+constexpr bool LumaSameAsTable() {
+    for (int32_t y = 0; y < 256; ++y)
+        if (LumaTermFixed(y) != LumaTermTable[y]) return false;
+    return true;
+}
+
+}  // namespace yuv_terms
+
+static_assert(yuv_terms::SameAsTable(RedFromCrFixed, RedFromCrTable));
+static_assert(yuv_terms::SameAsTable(GreenFromCbFixed, GreenFromCbTable));
+static_assert(yuv_terms::SameAsTable(GreenFromCrFixed, GreenFromCrTable));
+static_assert(yuv_terms::SameAsTable(BlueFromCbFixed, BlueFromCbTable));
+static_assert(yuv_terms::LumaSameAsTable());
+
+}  // namespace qnvfw

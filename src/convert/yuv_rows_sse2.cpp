@@ -1,0 +1,178 @@
+// The SSE2 row pairs of the planar YUV converters: 8 blocks (16 columns of
+// two rows) per step, the leftover blocks by the scalar routine. The terms
+// come from yuv_fixed_point.h; sums and saturation work on bytes, one pixel
+// per byte, as unsigned adds and subtracts of a term's positive and negative
+// parts: L + t for t >= 0, max(L - |t|, 0) otherwise, then at most 63.
+#include <emmintrin.h>
+
+#include <cstddef>
+
+#include "frame_walks.h"
+#include "records/rgb24_lanes_sse2.h"
+#include "records/simd_paths.h"
+#include "yuv_fixed_point.h"
+#include "yuv_rows.h"
+
+namespace qnvfw::sse2 {
+namespace {
+
+// A term's two parts for each pixel of 16 columns: a byte per pixel, the
+// block's term repeated for both of its columns.
+struct PixelTerms {
+    __m128i up;    // max(t, 0)
+    __m128i down;  // max(-t, 0)
+};
+
+struct BlockTerms {
+    PixelTerms red, green, blue;
+};
+
+// 16-bit lanes of terms of up to 64 (so the high bytes are 0) as bytes,
+// each lane's value in both of its bytes: the two columns of its block.
+QNVFW_SSE2 inline __m128i PerColumn(__m128i terms) { return _mm_or_si128(terms, _mm_slli_epi16(terms, 8)); }
+
+QNVFW_SSE2 inline PixelTerms PartsOf(__m128i signedTerms) {
+    const __m128i zero = _mm_setzero_si128();
+    return {PerColumn(_mm_max_epi16(signedTerms, zero)),
+            PerColumn(_mm_max_epi16(_mm_sub_epi16(zero, signedTerms), zero))};
+}
+
+// (|C - 128| x multiplier) >> 16 with the sign of C - 128; the
+// coefficient's sign is applied by the caller.
+QNVFW_SSE2 inline __m128i SignedMagnitude(__m128i negative, __m128i magnitudeBase, uint16_t multiplier) {
+    const __m128i magnitude = _mm_mulhi_epu16(magnitudeBase, _mm_set1_epi16(int16_t(multiplier)));
+    return _mm_sub_epi16(_mm_xor_si128(magnitude, negative), negative);
+}
+
+// The terms of blocks 0-7 at `cb` and `cr`, for columns 0-15.
+QNVFW_SSE2 inline BlockTerms TermsOf(const uint8_t *cb, const uint8_t *cr) {
+    const __m128i zero = _mm_setzero_si128(), offset = _mm_set1_epi16(128);
+    const __m128i dCb = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cb)), zero), offset);
+    const __m128i dCr = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cr)), zero), offset);
+    const __m128i negativeCb = _mm_cmpgt_epi16(zero, dCb), negativeCr = _mm_cmpgt_epi16(zero, dCr);
+    const __m128i aCb = _mm_max_epi16(dCb, _mm_sub_epi16(zero, dCb));
+    const __m128i aCr = _mm_max_epi16(dCr, _mm_sub_epi16(zero, dCr));
+    static_assert(!RedFromCrFixed.negative && GreenFromCbFixed.negative && GreenFromCrFixed.negative &&
+                  !BlueFromCbFixed.negative);
+    const __m128i red = SignedMagnitude(negativeCr, aCr, RedFromCrFixed.multiplier);
+    const __m128i blue = SignedMagnitude(negativeCb, aCb, BlueFromCbFixed.multiplier);
+    // Both green terms have negative coefficients: green = -(gCb + gCr).
+    const __m128i greenNegated = _mm_add_epi16(SignedMagnitude(negativeCb, aCb, GreenFromCbFixed.multiplier),
+                                               SignedMagnitude(negativeCr, aCr, GreenFromCrFixed.multiplier));
+    const PixelTerms green = PartsOf(greenNegated);
+    return {PartsOf(red), {green.down, green.up}, PartsOf(blue)};
+}
+
+// Luma terms of 16 bytes of luma.
+QNVFW_SSE2 inline __m128i LumaTermsOf(const uint8_t *luma) {
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(luma));
+    const __m128i above16 = _mm_subs_epu8(y, _mm_set1_epi8(16));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i multiplier = _mm_set1_epi16(int16_t(LumaTermMultiplier));
+    return _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(above16, zero), multiplier),
+                            _mm_mulhi_epu16(_mm_unpackhi_epi8(above16, zero), multiplier));
+}
+
+struct Levels {
+    __m128i red, green, blue;  // 6-bit levels, a byte per pixel
+};
+
+QNVFW_SSE2 inline __m128i Level(__m128i luma, PixelTerms term) {
+    return _mm_min_epu8(_mm_subs_epu8(_mm_adds_epu8(luma, term.up), term.down), _mm_set1_epi8(63));
+}
+
+QNVFW_SSE2 inline Levels LevelsOf(__m128i luma, const BlockTerms &terms) {
+    return {Level(luma, terms.red), Level(luma, terms.green), Level(luma, terms.blue)};
+}
+
+// Bytes shifted by whole 16-bit lanes: the bits that cross into the
+// neighbouring byte are masked off with `keep`.
+QNVFW_SSE2 inline __m128i ShiftLeft(__m128i v, int bits, uint8_t keep) {
+    return _mm_and_si128(_mm_slli_epi16(v, bits), _mm_set1_epi8(int8_t(keep)));
+}
+QNVFW_SSE2 inline __m128i ShiftRight(__m128i v, int bits, uint8_t keep) {
+    return _mm_and_si128(_mm_srli_epi16(v, bits), _mm_set1_epi8(int8_t(keep)));
+}
+
+QNVFW_SSE2 inline __m128i ReverseWords(__m128i v) {
+    return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
+}
+
+// 16 words, low bytes `low` and high bytes `high` in column order, stored
+// mirrored: column 15 first, at `out`.
+QNVFW_SSE2 inline void StoreWordsMirrored(uint8_t *out, __m128i low, __m128i high) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), ReverseWords(_mm_unpackhi_epi8(low, high)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), ReverseWords(_mm_unpacklo_epi8(low, high)));
+}
+
+// R5 << 10 | G5 << 5 | B5 with the 5-bit levels the 6-bit ones >> 1.
+QNVFW_SSE2 inline void StoreRgb555(uint8_t *out, const Levels &v) {
+    const __m128i high = _mm_or_si128(ShiftLeft(v.red, 1, 0x7C), ShiftRight(v.green, 4, 0x03));
+    const __m128i low = _mm_or_si128(ShiftLeft(v.green, 4, 0xE0), ShiftRight(v.blue, 1, 0x1F));
+    StoreWordsMirrored(out, low, high);
+}
+
+// R5 << 11 | G5 << 6 | B5: green's 6-bit field holds twice its 5-bit level.
+QNVFW_SSE2 inline void StoreRgb565(uint8_t *out, const Levels &v) {
+    const __m128i high = _mm_or_si128(ShiftLeft(v.red, 2, 0xF8), ShiftRight(v.green, 3, 0x07));
+    const __m128i low = _mm_or_si128(ShiftLeft(v.green, 5, 0xC0), ShiftRight(v.blue, 1, 0x1F));
+    StoreWordsMirrored(out, low, high);
+}
+
+// Four columns of 32-bit pixels as 12 bytes, last column first.
+QNVFW_SSE2 inline __m128i Mirrored24(__m128i columns) { return Narrow24(_mm_shuffle_epi32(columns, 0x1B)); }
+
+// Bytes blue, green, red, each the 5-bit level x 8, for columns 15 down to
+// 0: 32-bit lanes of four columns each, reversed, narrowed to 3 bytes.
+QNVFW_SSE2 inline void StoreRgb24(uint8_t *out, const Levels &v) {
+    const __m128i blue = ShiftLeft(v.blue, 2, 0xF8), green = ShiftLeft(v.green, 2, 0xF8),
+                  red = ShiftLeft(v.red, 2, 0xF8), zero = _mm_setzero_si128();
+    const __m128i blueGreenLow = _mm_unpacklo_epi8(blue, green), blueGreenHigh = _mm_unpackhi_epi8(blue, green);
+    const __m128i redLow = _mm_unpacklo_epi8(red, zero), redHigh = _mm_unpackhi_epi8(red, zero);
+    Store48(out, Mirrored24(_mm_unpackhi_epi16(blueGreenHigh, redHigh)),
+            Mirrored24(_mm_unpacklo_epi16(blueGreenHigh, redHigh)),
+            Mirrored24(_mm_unpackhi_epi16(blueGreenLow, redLow)), Mirrored24(_mm_unpacklo_epi16(blueGreenLow, redLow)));
+}
+
+// Steps of 8 blocks from the left of the source; their 16 output pixels end
+// where the previous step's begin. The blocks that do not fill a step go to
+// the scalar routine, whose output is the start of the mirrored rows.
+template <size_t P, void (*Store)(uint8_t *, const Levels &), YuvMirrorRowPair Scalar>
+QNVFW_SSE2 void MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
+                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs) {
+    uint32_t i = 0;
+    for (; i + 8 <= pairs; i += 8) {
+        const BlockTerms terms = TermsOf(cb + i, cr + i);
+        const size_t out = (size_t(pairs - i) * 2 - 16) * P;
+        Store(outTop + out, LevelsOf(LumaTermsOf(lumaTop + 2 * size_t(i)), terms));
+        Store(outBottom + out, LevelsOf(LumaTermsOf(lumaBottom + 2 * size_t(i)), terms));
+    }
+    Scalar(lumaTop + 2 * size_t(i), lumaBottom + 2 * size_t(i), cb + i, cr + i, outTop, outBottom, pairs - i);
+}
+
+}  // namespace
+
+QNVFW_SSE2_ENTRY void YuvToRgb555MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
+                                               const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom,
+                                               uint32_t pairs) {
+    MirrorRowPair<2, StoreRgb555, qnvfw::YuvToRgb555MirrorRowPair>(lumaTop, lumaBottom, cb, cr, outTop, outBottom,
+                                                                    pairs);
+}
+
+QNVFW_SSE2_ENTRY void YuvToRgb565MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
+                                               const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom,
+                                               uint32_t pairs) {
+    MirrorRowPair<2, StoreRgb565, qnvfw::YuvToRgb565MirrorRowPair>(lumaTop, lumaBottom, cb, cr, outTop, outBottom,
+                                                                    pairs);
+}
+
+QNVFW_SSE2_ENTRY void YuvToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
+                                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom,
+                                              uint32_t pairs) {
+    MirrorRowPair<3, StoreRgb24, qnvfw::YuvToRgb24MirrorRowPair>(lumaTop, lumaBottom, cb, cr, outTop, outBottom,
+                                                                  pairs);
+}
+
+}  // namespace qnvfw::sse2

@@ -1,0 +1,186 @@
+// The SIMD versions of the converters against the scalar ones, byte for
+// byte over the whole output buffer (the bytes a converter leaves alone
+// included), with the source and the output each ending at, or starting
+// after, an inaccessible page; and over the whole domain of each pixel rule.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/converter_paths.h"
+#include "convert/converter_table.h"
+#include "records/mode_limits.h"
+#include "simd_support.h"
+
+namespace qnvfw {
+namespace {
+
+using test::Fence;
+using test::FencedBytes;
+
+struct ConverterCase {
+    std::string name;
+    int32_t input, output;
+    RoutinePaths<FrameConverter> paths;
+};
+
+bool IsPlanar(int32_t input) {
+    return input == PixelFormatYV12 || input == PixelFormatI420 || input == PixelFormatIYUV;
+}
+
+// One case per named converter, with the first table row that names it;
+// only those with packed input when `packedOnly`.
+std::vector<ConverterCase> ConverterCases(bool packedOnly) {
+    std::vector<ConverterCase> cases;
+    for (const ConverterPathsRow &row : ConverterPathTable)
+        for (const ConverterRow &table : ConverterTable)
+            if (table.converter == row.converter) {
+                if (!packedOnly || !IsPlanar(table.input))
+                    cases.push_back({"In" + std::to_string(table.input) + "Out" + std::to_string(table.output),
+                                     table.input, table.output, row.paths});
+                break;
+            }
+    return cases;
+}
+
+using Param = std::tuple<ConverterCase, test::SimdPathCase>;
+
+class SimdConverter : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override {
+        if (!CanRunSimdPath(path().path)) GTEST_SKIP() << "this processor has no " << path().name;
+    }
+    const ConverterCase &converter() const { return std::get<0>(GetParam()); }
+    const test::SimdPathCase &path() const { return std::get<1>(GetParam()); }
+    FrameConverter Simd() const { return test::PathRoutine(converter().paths, path().path); }
+    size_t OutputBytes(int32_t w, int32_t h) const { return size_t(w) * h * (BitsPerPixel(converter().output) / 8); }
+
+    // The output buffer after `routine` converted `source`, both in fenced
+    // buffers of exactly their size; the output starts as `start`.
+    static std::vector<uint8_t> Run(FrameConverter routine, const std::vector<uint8_t> &source,
+                                    const std::vector<uint8_t> &start, const uint32_t *palette, int32_t w, int32_t h,
+                                    Fence fence) {
+        FencedBytes in(source.size(), fence), out(start.size(), fence);
+        in.Fill(source);
+        out.Fill(start);
+        CaptureBuffer slot{};
+        slot.pixels = out.data();
+        routine(&slot, in.data(), palette, w, h);
+        return out.Bytes();
+    }
+
+    void ExpectSameAsScalar(const std::vector<uint8_t> &source, const uint32_t *palette, int32_t w, int32_t h,
+                            uint32_t seed, std::initializer_list<Fence> fences = {Fence::After, Fence::Before}) {
+        const std::vector<uint8_t> start = test::Noise(OutputBytes(w, h), seed);
+        const std::vector<uint8_t> expected =
+            Run(converter().paths.scalar, source, start, palette, w, h, Fence::After);
+        for (Fence fence : fences)
+            EXPECT_EQ(test::FirstDifference(expected, Run(Simd(), source, start, palette, w, h, fence)), "")
+                << w << " x " << h << (fence == Fence::After ? ", fenced after" : ", fenced before");
+    }
+};
+
+// A palette whose entries' unused top bits are set too: they must not show.
+std::vector<uint32_t> NoisePalette() {
+    const std::vector<uint8_t> bytes = test::Noise(256 * 4, 99);
+    std::vector<uint32_t> palette(256);
+    for (size_t i = 0; i < 256; ++i)
+        palette[i] = bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 | uint32_t(bytes[4 * i + 3]) << 24;
+    return palette;
+}
+
+// Widths around every vector and block size and the usual frame widths,
+// odd and even heights; zero-sized frames write nothing on every path.
+TEST_P(SimdConverter, RandomFramesMatchScalar) {
+    constexpr int32_t widths[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  15, 16,  17,  18,  31,  32,  33,
+                                  34, 35, 47, 48, 49, 63, 64, 65, 66, 67, 96, 159, 160, 161, 639, 640, 641};
+    constexpr int32_t heights[] = {0, 1, 2, 3, 4, 5};
+    const std::vector<uint32_t> palette = NoisePalette();
+    uint32_t seed = 1;
+    for (int32_t w : widths)
+        for (int32_t h : heights) {
+            const std::vector<uint8_t> source = test::Noise(InputFrameBytes(converter().input, w, h), seed++);
+            ExpectSameAsScalar(source, palette.data(), w, h, seed++);
+        }
+}
+
+class SimdPackedConverter : public SimdConverter {};
+
+// Every value of the source pixel's domain, in one frame: the 65,536 words
+// of RGB555, the 256 palette indices, the 256 bytes of four-bit grey, and
+// for RGB24, whose rules take each channel on its own, every value of each
+// channel with the three channels different.
+TEST_P(SimdPackedConverter, EverySourcePixelValueAsScalar) {
+    std::vector<uint8_t> source;
+    int32_t w = 16, h = 16;
+    switch (converter().input) {
+    case PixelFormatRgb555:
+        w = 256, h = 256;
+        for (uint32_t v = 0; v < 65536; ++v) source.insert(source.end(), {uint8_t(v), uint8_t(v >> 8)});
+        break;
+    case PixelFormatRgb24:
+        for (uint32_t v = 0; v < 256; ++v) source.insert(source.end(), {uint8_t(v), uint8_t(255 - v), uint8_t(v ^ 0xA5)});
+        break;
+    case PixelFormatPalette8:
+        for (uint32_t v = 0; v < 256; ++v) source.push_back(uint8_t(v));
+        break;
+    case PixelFormatGrey4:
+        w = 32;
+        for (uint32_t v = 0; v < 256; ++v) source.push_back(uint8_t(v));
+        break;
+    }
+    const std::vector<uint32_t> palette = NoisePalette();
+    ExpectSameAsScalar(source, palette.data(), w, h, 5);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Param> &param) {
+    return std::get<0>(param.param).name + "_" + std::get<1>(param.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SimdConverter,
+                         ::testing::Combine(::testing::ValuesIn(ConverterCases(false)),
+                                            ::testing::ValuesIn(test::SimdPathCases)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Paths, SimdPackedConverter,
+                         ::testing::Combine(::testing::ValuesIn(ConverterCases(true)),
+                                            ::testing::ValuesIn(test::SimdPathCases)),
+                         CaseName);
+
+// All 16,777,216 (Y, Cb, Cr) triples through each packer on each path: one
+// 512 x 128 frame per Cr, block (row pair j, column pair i) with Cb = i and
+// luma 4j to 4j + 3, so that every (Y, Cb) pair meets that Cr once. The YV12
+// converters run the same row pairs with the planes swapped, which the
+// random frames cover.
+TEST(SimdYuvPackers, EveryTripleAsScalar) {
+    constexpr int32_t w = 512, h = 128;
+    std::vector<uint8_t> source(InputFrameBytes(PixelFormatI420, w, h));
+    for (int32_t row = 0; row < h; ++row)
+        for (int32_t column = 0; column < w; ++column)
+            source[size_t(row) * w + column] = uint8_t(4 * (row / 2) + 2 * (row % 2) + column % 2);
+    uint8_t *const cb = source.data() + w * h, *const cr = cb + w * h / 4;
+    for (int32_t i = 0; i < w * h / 4; ++i) cb[i] = uint8_t(i % (w / 2));
+    for (int32_t output : {PixelFormatRgb555, PixelFormatRgb565, PixelFormatRgb24}) {
+        const FrameConverter named = FindConverter(PixelFormatI420, output);
+        const ConverterPathsRow *row = nullptr;
+        for (const ConverterPathsRow &candidate : ConverterPathTable)
+            if (candidate.converter == named) row = &candidate;
+        ASSERT_NE(row, nullptr);
+        std::vector<uint8_t> expected(size_t(w) * h * (BitsPerPixel(output) / 8)), actual(expected.size());
+        CaptureBuffer slot{};
+        for (int32_t crValue = 0; crValue < 256; ++crValue) {
+            std::fill(cr, cr + w * h / 4, uint8_t(crValue));
+            slot.pixels = expected.data();
+            row->paths.scalar(&slot, source.data(), nullptr, w, h);
+            for (const test::SimdPathCase &path : test::SimdPathCases) {
+                if (!CanRunSimdPath(path.path)) continue;
+                slot.pixels = actual.data();
+                test::PathRoutine(row->paths, path.path)(&slot, source.data(), nullptr, w, h);
+                ASSERT_EQ(test::FirstDifference(expected, actual), "")
+                    << "output " << output << ", " << path.name << ", Cr " << crValue;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qnvfw
