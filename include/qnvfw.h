@@ -54,7 +54,8 @@ enum DeviceErrorCode {
     DeviceErrorModeNotSupported = 10,
     DeviceErrorSequenceSetup = 11,
     DeviceErrorNoFrame = 13,
-    DeviceErrorNotSupported = 14
+    DeviceErrorNotSupported = 14,
+    DeviceErrorInvalidHandle = 15 /* not a handle of a connected device */
 };
 
 /* Device properties; this driver serves none of them. */
@@ -93,7 +94,10 @@ typedef struct CaptureBuffer {
     uint32_t reserved1;
 } CaptureBuffer;
 
-/* The device handle is the address of the device object; 0 is never valid. */
+/* The device handle is the address of the device object; 0 is never valid.
+ * DeviceOpen, DeviceTest, DeviceRead and DeviceClose answer
+ * DeviceErrorInvalidHandle for any other value and write nothing;
+ * DeviceDisconnect ignores it. */
 typedef unsigned long DeviceHandle;
 
 /* The ten entry points, cdecl. */

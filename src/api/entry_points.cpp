@@ -5,13 +5,8 @@
 #include "scale/scaler_table.h"
 #include "session/capture_device.h"
 #include "session/frame_delivery.h"
+#include "session/live_devices.h"
 #include "session/session.h"
-
-namespace {
-
-qnvfw::CaptureDevice &DeviceOf(unsigned long handle) { return *reinterpret_cast<qnvfw::CaptureDevice *>(handle); }
-
-}  // namespace
 
 extern "C" {
 
@@ -29,28 +24,45 @@ int DeviceQuerySettingSupport(DeviceProperty) { return 0; }
 DeviceErrorCode DeviceConnect(void *instance, unsigned short driverIndex, unsigned long *handle) {
     qnvfw::CaptureDevice *device = qnvfw::CreateDevice(static_cast<HINSTANCE>(instance), driverIndex);
     if (!device) return DeviceErrorNoMemory;
+    qnvfw::AddLiveDevice(*device);
     *handle = reinterpret_cast<unsigned long>(device);
     return DeviceErrorNone;
 }
 
 DeviceErrorCode DeviceSetOrGet(unsigned long, DeviceProperty, unsigned long) { return DeviceErrorNotSupported; }
 
-DeviceErrorCode DeviceOpen(unsigned long handle, CaptureMode *mode) { return qnvfw::OpenSession(DeviceOf(handle), *mode); }
+// A handle that is not a live device is refused before anything is read
+// through it or through the other arguments.
 
-DeviceErrorCode DeviceTest(unsigned long handle, int *ready) { return qnvfw::TestForFrame(DeviceOf(handle), ready); }
-
-DeviceErrorCode DeviceRead(unsigned long handle, CaptureBuffer **frame) {
-    return qnvfw::ReadFrame(DeviceOf(handle), frame);
+DeviceErrorCode DeviceOpen(unsigned long handle, CaptureMode *mode) {
+    qnvfw::CaptureDevice *device = qnvfw::FindLiveDevice(handle);
+    return device ? qnvfw::OpenSession(*device, *mode) : DeviceErrorInvalidHandle;
 }
 
-DeviceErrorCode DeviceClose(unsigned long handle) { return qnvfw::CloseSession(DeviceOf(handle)); }
+DeviceErrorCode DeviceTest(unsigned long handle, int *ready) {
+    qnvfw::CaptureDevice *device = qnvfw::FindLiveDevice(handle);
+    return device ? qnvfw::TestForFrame(*device, ready) : DeviceErrorInvalidHandle;
+}
+
+DeviceErrorCode DeviceRead(unsigned long handle, CaptureBuffer **frame) {
+    qnvfw::CaptureDevice *device = qnvfw::FindLiveDevice(handle);
+    return device ? qnvfw::ReadFrame(*device, frame) : DeviceErrorInvalidHandle;
+}
+
+DeviceErrorCode DeviceClose(unsigned long handle) {
+    qnvfw::CaptureDevice *device = qnvfw::FindLiveDevice(handle);
+    return device ? qnvfw::CloseSession(*device) : DeviceErrorInvalidHandle;
+}
 
 void DeviceDisconnect(unsigned long handle) {
-    if (handle == 0) return;
+    // Out of the set first: a second disconnect of the same handle finds
+    // nothing to release.
+    qnvfw::CaptureDevice *device = qnvfw::TakeLiveDevice(handle);
+    if (!device) return;
     // A session left open would keep the capture service calling into the
     // released device: close it first.
-    qnvfw::CloseSession(DeviceOf(handle));
-    qnvfw::DestroyDevice(&DeviceOf(handle));
+    qnvfw::CloseSession(*device);
+    qnvfw::DestroyDevice(device);
 }
 
 }

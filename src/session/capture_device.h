@@ -31,6 +31,7 @@ struct CaptureDevice {
     PaletteTable palette;
     int32_t faultPending;                 // shared with the capture thread
     uint32_t faultCode;
+    CaptureDevice *nextLive;              // link in the set of live devices
 };
 
 // A device in its state at creation, or null when memory is short.

@@ -36,6 +36,7 @@ constexpr ErrorText kErrors[] = {
     {11, "DeviceErrorSequenceSetup", "the capture driver refused the capture settings (frame rate)"},
     {13, "DeviceErrorNoFrame", "no frame was ready"},
     {14, "DeviceErrorNotSupported", "device properties are not supported"},
+    {15, "DeviceErrorInvalidHandle", "the device handle is not valid"},
 };
 
 const ErrorText *FindError(int32_t code) {
