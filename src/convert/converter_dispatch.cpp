@@ -40,10 +40,11 @@ constexpr auto &Rgb24ToRgb565 =
     ReversedPaths<Rgb24ToRgb565ReverseRun, sse2::Rgb24ToRgb565ReverseRun, avx2::Rgb24ToRgb565ReverseRun>;
 constexpr auto &Rgb24ToRgb24 =
     ReversedPaths<Rgb24ToRgb24ReverseRun, sse2::Rgb24ToRgb24ReverseRun, avx2::Rgb24ToRgb24ReverseRun>;
+// No AVX2 version: the SSE2 one serves.
 constexpr auto &Palette8ToRgb16 =
-    PalettePaths<Palette8ToRgb16ReverseRun, sse2::Palette8ToRgb16ReverseRun, avx2::Palette8ToRgb16ReverseRun>;
+    PalettePaths<Palette8ToRgb16ReverseRun, sse2::Palette8ToRgb16ReverseRun, sse2::Palette8ToRgb16ReverseRun>;
 constexpr auto &Palette8ToRgb24 =
-    PalettePaths<Palette8ToRgb24ReverseRun, sse2::Palette8ToRgb24ReverseRun, avx2::Palette8ToRgb24ReverseRun>;
+    PalettePaths<Palette8ToRgb24ReverseRun, sse2::Palette8ToRgb24ReverseRun, sse2::Palette8ToRgb24ReverseRun>;
 constexpr auto &Yuv420ToRgb555 =
     YuvPaths<YuvToRgb555MirrorRowPair, sse2::YuvToRgb555MirrorRowPair, avx2::YuvToRgb555MirrorRowPair, 2, true>;
 constexpr auto &Yuv420ToRgb565 =

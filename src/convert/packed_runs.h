@@ -3,7 +3,9 @@
 // `count` output pixels from `destination` onward. A frame is one run; a
 // part of one is the run of the matching source pixels. The routines in
 // namespace qnvfw are the scalar reference; those in sse2 and avx2 write the
-// same bytes, touching no byte outside the source and output runs.
+// same bytes, touching no byte outside the source and output runs. The
+// palettised runs have no AVX2 version: AVX2's gather is slower than the
+// SSE2 runs' single loads.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +46,6 @@ void Rgb555ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32
 void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
 void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
 void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
-void Palette8ToRgb16ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
-                               const uint32_t *palette);
-void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
-                               const uint32_t *palette);
 }  // namespace avx2
 
 }  // namespace qnvfw

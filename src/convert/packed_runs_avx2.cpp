@@ -62,46 +62,45 @@ QNVFW_AVX2 void Rgb555ToRgb24Block(const uint8_t *block, uint8_t *out) {
     _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 40), _mm256_extracti128_si256(rest, 1));
 }
 
-// The block's 16 RGB24 pixels as two vectors of 32-bit lanes, last pixel
-// first: pixels 15-12 | 11-8 and 7-4 | 3-0. Each lane is shuffled from a
-// 16-byte load within the block's 48 bytes.
+// The block's 16 RGB24 pixels, last first, as two vectors of 16-bit lanes:
+// blue and green bytes of each pixel, and red in the high byte. Output
+// pixels 0-7 (source pixels 15-8) are the low 128-bit lane, 8-15 the high.
+// Each lane shuffles its eight from two 16-byte loads: five pixels that end
+// the load (at 32 or 8) and three that start one (at 24 or 0).
 struct Reversed24 {
-    __m256i first, second;
+    __m256i blueGreen, red;
 };
 
 QNVFW_AVX2 inline Reversed24 ReversedPixels24(const uint8_t *block) {
-    // Pixels 12-15 are bytes 4-15 of the load at 32; the others start their load.
-    const __m128i fromEnd = _mm_setr_epi8(13, 14, 15, -1, 10, 11, 12, -1, 7, 8, 9, -1, 4, 5, 6, -1);
-    const __m128i fromStart = _mm_setr_epi8(9, 10, 11, -1, 6, 7, 8, -1, 3, 4, 5, -1, 0, 1, 2, -1);
-    return {_mm256_shuffle_epi8(Load2x128(block + 24, block + 32), _mm256_set_m128i(fromStart, fromEnd)),
-            _mm256_shuffle_epi8(Load2x128(block, block + 12), _mm256_set_m128i(fromStart, fromStart))};
+    const __m256i ends = Load2x128(block + 8, block + 32), starts = Load2x128(block, block + 24);
+    const __m256i blueGreenFromEnds =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(13, 14, 10, 11, 7, 8, 4, 5, 1, 2, -1, -1, -1, -1, -1, -1));
+    const __m256i blueGreenFromStarts =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 6, 7, 3, 4, 0, 1));
+    const __m256i redFromEnds =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, 15, -1, 12, -1, 9, -1, 6, -1, 3, -1, -1, -1, -1, -1, -1));
+    const __m256i redFromStarts =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, -1, 5, -1, 2));
+    return {_mm256_or_si256(_mm256_shuffle_epi8(ends, blueGreenFromEnds), _mm256_shuffle_epi8(starts, blueGreenFromStarts)),
+            _mm256_or_si256(_mm256_shuffle_epi8(ends, redFromEnds), _mm256_shuffle_epi8(starts, redFromStarts))};
 }
 
-// 32-bit lanes of words packed into one vector of 16 words in lane order.
-QNVFW_AVX2 inline __m256i PackWords(__m256i first, __m256i second) {
-    return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
-}
-
-QNVFW_AVX2 inline __m256i Rgb24ToRgb555Lanes(__m256i v) {
-    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 9), _mm256_set1_epi32(0x7C00)),
-                                           _mm256_and_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0x03E0))),
-                           _mm256_and_si256(_mm256_srli_epi32(v, 3), _mm256_set1_epi32(0x001F)));
-}
-
-QNVFW_AVX2 inline __m256i Rgb24ToRgb565Lanes(__m256i v) {
-    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0xF800)),
-                                           _mm256_and_si256(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(0x07E0))),
-                           _mm256_and_si256(_mm256_srli_epi32(v, 3), _mm256_set1_epi32(0x001F)));
-}
-
-QNVFW_AVX2 void Rgb24ToRgb555Block(const uint8_t *block, uint8_t *out) {
-    const Reversed24 v = ReversedPixels24(block);
-    Store256(out, PackWords(Rgb24ToRgb555Lanes(v.first), Rgb24ToRgb555Lanes(v.second)));
-}
-
+// Blue's top 5 bits to 4-0, green's top 6 to 10-5, red's top 5 to 15-11.
 QNVFW_AVX2 void Rgb24ToRgb565Block(const uint8_t *block, uint8_t *out) {
     const Reversed24 v = ReversedPixels24(block);
-    Store256(out, PackWords(Rgb24ToRgb565Lanes(v.first), Rgb24ToRgb565Lanes(v.second)));
+    const __m256i blue = _mm256_and_si256(_mm256_srli_epi16(v.blueGreen, 3), _mm256_set1_epi16(0x001F));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi16(v.blueGreen, 5), _mm256_set1_epi16(0x07E0));
+    const __m256i red = _mm256_and_si256(v.red, _mm256_set1_epi16(int16_t(0xF800)));
+    Store256(out, _mm256_or_si256(_mm256_or_si256(blue, green), red));
+}
+
+// Blue's top 5 bits to 4-0, green's to 9-5, red's to 14-10.
+QNVFW_AVX2 void Rgb24ToRgb555Block(const uint8_t *block, uint8_t *out) {
+    const Reversed24 v = ReversedPixels24(block);
+    const __m256i blue = _mm256_and_si256(_mm256_srli_epi16(v.blueGreen, 3), _mm256_set1_epi16(0x001F));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi16(v.blueGreen, 6), _mm256_set1_epi16(0x03E0));
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi16(v.red, 1), _mm256_set1_epi16(0x7C00));
+    Store256(out, _mm256_or_si256(_mm256_or_si256(blue, green), red));
 }
 
 // Output byte i of the block is source byte 3 (15 - i / 3) + i % 3. Each
@@ -124,44 +123,6 @@ QNVFW_AVX2 void Rgb24ToRgb24Block(const uint8_t *block, uint8_t *out) {
                                                                -1, -1))));
 }
 
-// The block's 16 indices, last first, as two vectors of 32-bit lanes.
-struct ReversedIndices {
-    __m256i first, second;  // indices 15-8, 7-0
-};
-
-QNVFW_AVX2 inline ReversedIndices ReversedIndicesOf(const uint8_t *block) {
-    const __m128i reversed = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block)),
-                                              _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-    return {_mm256_cvtepu8_epi32(reversed), _mm256_cvtepu8_epi32(_mm_srli_si128(reversed, 8))};
-}
-
-QNVFW_AVX2 inline __m256i Gather(const uint32_t *palette, __m256i indices) {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int *>(palette), indices, 4);
-}
-
-// Bits 0-15 of each entry; the bits above carry nothing and are cleared
-// before the pack.
-QNVFW_AVX2 void Palette8ToRgb16Block(const uint8_t *block, uint8_t *out, const uint32_t *palette) {
-    const ReversedIndices indices = ReversedIndicesOf(block);
-    const __m256i low = _mm256_set1_epi32(0xFFFF);
-    Store256(out, PackWords(_mm256_and_si256(Gather(palette, indices.first), low),
-                            _mm256_and_si256(Gather(palette, indices.second), low)));
-}
-
-// The first three bytes of each entry: every 128-bit lane packs its four to
-// 12 bytes, then the 32-bit groups close up across the lanes.
-QNVFW_AVX2 void Palette8ToRgb24Block(const uint8_t *block, uint8_t *out, const uint32_t *palette) {
-    const ReversedIndices indices = ReversedIndicesOf(block);
-    const __m256i pack = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-    const __m256i first = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Gather(palette, indices.first), pack),
-                                                      _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-    // The second eight: bytes 8-23 of their 24 in lanes 0-3, bytes 0-7 in 6 and 7.
-    const __m256i second = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Gather(palette, indices.second), pack),
-                                                       _mm256_setr_epi32(2, 4, 5, 6, 3, 3, 0, 1));
-    Store256(out, _mm256_blend_epi32(first, second, 0xC0));
-    Store128(out + 32, _mm256_castsi256_si128(second));
-}
-
 // Blocks from the start of the output; the pixels left at its end go to
 // the scalar run, which reads them from the start of the source.
 template <size_t S, size_t P, void (*Block)(const uint8_t *, uint8_t *), ReverseRun Scalar>
@@ -169,14 +130,6 @@ QNVFW_AVX2 void ReverseBlocks(const uint8_t *source, uint8_t *destination, uint3
     uint32_t k = 0;
     for (; k + 16 <= count; k += 16) Block(source + size_t(count - k - 16) * S, destination + size_t(k) * P);
     Scalar(source, destination + size_t(k) * P, count - k);
-}
-
-template <size_t P, void (*Block)(const uint8_t *, uint8_t *, const uint32_t *), PaletteReverseRun Scalar>
-QNVFW_AVX2 void ReversePaletteBlocks(const uint8_t *source, uint8_t *destination, uint32_t count,
-                                     const uint32_t *palette) {
-    uint32_t k = 0;
-    for (; k + 16 <= count; k += 16) Block(source + size_t(count - k - 16), destination + size_t(k) * P, palette);
-    Scalar(source, destination + size_t(k) * P, count - k, palette);
 }
 
 }  // namespace
@@ -203,18 +156,6 @@ QNVFW_AVX2_ENTRY void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *de
 
 QNVFW_AVX2_ENTRY void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
     ReverseBlocks<3, 3, Rgb24ToRgb24Block, qnvfw::Rgb24ToRgb24ReverseRun>(source, destination, count);
-}
-
-QNVFW_AVX2_ENTRY void Palette8ToRgb16ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
-                                                const uint32_t *palette) {
-    ReversePaletteBlocks<2, Palette8ToRgb16Block, qnvfw::Palette8ToRgb16ReverseRun>(source, destination, count,
-                                                                                     palette);
-}
-
-QNVFW_AVX2_ENTRY void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
-                                                const uint32_t *palette) {
-    ReversePaletteBlocks<3, Palette8ToRgb24Block, qnvfw::Palette8ToRgb24ReverseRun>(source, destination, count,
-                                                                                     palette);
 }
 
 }  // namespace qnvfw::avx2

@@ -1,8 +1,9 @@
 // The AVX2 row pairs of the planar YUV converters: 16 blocks (32 columns of
 // two rows) per step, the leftover blocks by the scalar routine. The terms
 // come from yuv_fixed_point.h; sums and saturation work on bytes, one pixel
-// per byte, as unsigned adds and subtracts of a term's positive and negative
-// parts: L + t for t >= 0, max(L - |t|, 0) otherwise, then at most 63.
+// per byte: with each chroma term kept as t + 64 (0 to 128), L + t + 64 is
+// at most 197 and never wraps, and the level is that less 64, saturated at
+// 0 by the unsigned subtract, then at most 63.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -15,25 +16,17 @@
 namespace qnvfw::avx2 {
 namespace {
 
-// A term's two parts for each pixel of 32 columns: a byte per pixel, the
-// block's term repeated for both of its columns.
-struct PixelTerms {
-    __m256i up;    // max(t, 0)
-    __m256i down;  // max(-t, 0)
-};
-
+// A block's terms as t + 64 for each pixel of 32 columns: a byte per pixel,
+// the block's term repeated for both of its columns.
 struct BlockTerms {
-    PixelTerms red, green, blue;
+    __m256i red, green, blue;
 };
 
-// 16-bit lanes of terms of up to 64 (so the high bytes are 0) as bytes,
-// each lane's value in both of its bytes: the two columns of its block.
-QNVFW_AVX2 inline __m256i PerColumn(__m256i terms) { return _mm256_or_si256(terms, _mm256_slli_epi16(terms, 8)); }
-
-QNVFW_AVX2 inline PixelTerms PartsOf(__m256i signedTerms) {
-    const __m256i zero = _mm256_setzero_si256();
-    return {PerColumn(_mm256_max_epi16(signedTerms, zero)),
-            PerColumn(_mm256_max_epi16(_mm256_sub_epi16(zero, signedTerms), zero))};
+// 16-bit lanes of signed terms as bytes of t + 64 (0 to 128, so the high
+// bytes are 0), each lane's value in both of its bytes.
+QNVFW_AVX2 inline __m256i PerColumn(__m256i signedTerms) {
+    const __m256i biased = _mm256_add_epi16(signedTerms, _mm256_set1_epi16(64));
+    return _mm256_or_si256(biased, _mm256_slli_epi16(biased, 8));
 }
 
 // |term| = (|C - 128| x multiplier) >> 16, signed like C - 128 (psignw also
@@ -58,8 +51,7 @@ QNVFW_AVX2 inline BlockTerms TermsOf(const uint8_t *cb, const uint8_t *cr) {
     // Both green terms have negative coefficients: green = -(gCb + gCr).
     const __m256i greenNegated = _mm256_add_epi16(SignedMagnitude(dCb, aCb, GreenFromCbFixed.multiplier),
                                                   SignedMagnitude(dCr, aCr, GreenFromCrFixed.multiplier));
-    const PixelTerms green = PartsOf(greenNegated);
-    return {PartsOf(red), {green.down, green.up}, PartsOf(blue)};
+    return {PerColumn(red), PerColumn(_mm256_sub_epi16(_mm256_setzero_si256(), greenNegated)), PerColumn(blue)};
 }
 
 // Luma terms of 32 bytes of luma.
@@ -79,8 +71,8 @@ struct Levels {
     __m256i red, green, blue;  // 6-bit levels, a byte per pixel
 };
 
-QNVFW_AVX2 inline __m256i Level(__m256i luma, PixelTerms term) {
-    return _mm256_min_epu8(_mm256_subs_epu8(_mm256_adds_epu8(luma, term.up), term.down), _mm256_set1_epi8(63));
+QNVFW_AVX2 inline __m256i Level(__m256i luma, __m256i biasedTerm) {
+    return _mm256_min_epu8(_mm256_subs_epu8(_mm256_add_epi8(luma, biasedTerm), _mm256_set1_epi8(64)), _mm256_set1_epi8(63));
 }
 
 QNVFW_AVX2 inline Levels LevelsOf(__m256i luma, const BlockTerms &terms) {

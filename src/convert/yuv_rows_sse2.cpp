@@ -1,8 +1,9 @@
 // The SSE2 row pairs of the planar YUV converters: 8 blocks (16 columns of
 // two rows) per step, the leftover blocks by the scalar routine. The terms
 // come from yuv_fixed_point.h; sums and saturation work on bytes, one pixel
-// per byte, as unsigned adds and subtracts of a term's positive and negative
-// parts: L + t for t >= 0, max(L - |t|, 0) otherwise, then at most 63.
+// per byte: with each chroma term kept as t + 64 (0 to 128), L + t + 64 is
+// at most 197 and never wraps, and the level is that less 64, saturated at
+// 0 by the unsigned subtract, then at most 63.
 #include <emmintrin.h>
 
 #include <cstddef>
@@ -16,25 +17,17 @@
 namespace qnvfw::sse2 {
 namespace {
 
-// A term's two parts for each pixel of 16 columns: a byte per pixel, the
-// block's term repeated for both of its columns.
-struct PixelTerms {
-    __m128i up;    // max(t, 0)
-    __m128i down;  // max(-t, 0)
-};
-
+// A block's terms as t + 64 for each pixel of 16 columns: a byte per pixel,
+// the block's term repeated for both of its columns.
 struct BlockTerms {
-    PixelTerms red, green, blue;
+    __m128i red, green, blue;
 };
 
-// 16-bit lanes of terms of up to 64 (so the high bytes are 0) as bytes,
-// each lane's value in both of its bytes: the two columns of its block.
-QNVFW_SSE2 inline __m128i PerColumn(__m128i terms) { return _mm_or_si128(terms, _mm_slli_epi16(terms, 8)); }
-
-QNVFW_SSE2 inline PixelTerms PartsOf(__m128i signedTerms) {
-    const __m128i zero = _mm_setzero_si128();
-    return {PerColumn(_mm_max_epi16(signedTerms, zero)),
-            PerColumn(_mm_max_epi16(_mm_sub_epi16(zero, signedTerms), zero))};
+// 16-bit lanes of signed terms as bytes of t + 64 (0 to 128, so the high
+// bytes are 0), each lane's value in both of its bytes.
+QNVFW_SSE2 inline __m128i PerColumn(__m128i signedTerms) {
+    const __m128i biased = _mm_add_epi16(signedTerms, _mm_set1_epi16(64));
+    return _mm_or_si128(biased, _mm_slli_epi16(biased, 8));
 }
 
 // (|C - 128| x multiplier) >> 16 with the sign of C - 128; the
@@ -61,8 +54,7 @@ QNVFW_SSE2 inline BlockTerms TermsOf(const uint8_t *cb, const uint8_t *cr) {
     // Both green terms have negative coefficients: green = -(gCb + gCr).
     const __m128i greenNegated = _mm_add_epi16(SignedMagnitude(negativeCb, aCb, GreenFromCbFixed.multiplier),
                                                SignedMagnitude(negativeCr, aCr, GreenFromCrFixed.multiplier));
-    const PixelTerms green = PartsOf(greenNegated);
-    return {PartsOf(red), {green.down, green.up}, PartsOf(blue)};
+    return {PerColumn(red), PerColumn(_mm_sub_epi16(_mm_setzero_si128(), greenNegated)), PerColumn(blue)};
 }
 
 // Luma terms of 16 bytes of luma.
@@ -79,8 +71,8 @@ struct Levels {
     __m128i red, green, blue;  // 6-bit levels, a byte per pixel
 };
 
-QNVFW_SSE2 inline __m128i Level(__m128i luma, PixelTerms term) {
-    return _mm_min_epu8(_mm_subs_epu8(_mm_adds_epu8(luma, term.up), term.down), _mm_set1_epi8(63));
+QNVFW_SSE2 inline __m128i Level(__m128i luma, __m128i biasedTerm) {
+    return _mm_min_epu8(_mm_subs_epu8(_mm_add_epi8(luma, biasedTerm), _mm_set1_epi8(64)), _mm_set1_epi8(63));
 }
 
 QNVFW_SSE2 inline Levels LevelsOf(__m128i luma, const BlockTerms &terms) {
