@@ -40,6 +40,8 @@ struct Stream {
     PictureCache pictures;
     void *page = nullptr;  // inaccessible stand-in for the frame
     size_t pageBytes = 0;
+    uint8_t *fence = nullptr;  // readable pages, then an inaccessible one
+    size_t fenceBytes = 0;     // of the readable pages
 };
 
 // An inaccessible range at least `size` bytes long (one page for none).
@@ -49,6 +51,24 @@ void *FaultingPage(Stream &s, size_t size) {
     s.pageBytes = std::max<size_t>(size, 1);
     s.page = VirtualAlloc(nullptr, s.pageBytes, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
     return s.page;
+}
+
+constexpr size_t kPageBytes = 4096;
+
+// A copy of `bytes` that ends where an inaccessible page begins.
+uint8_t *FencedCopy(Stream &s, const std::vector<uint8_t> &bytes) {
+    const size_t readable = (bytes.size() + kPageBytes - 1) / kPageBytes * kPageBytes;
+    if (!s.fence || s.fenceBytes != readable) {
+        if (s.fence) VirtualFree(s.fence, 0, MEM_RELEASE);
+        s.fenceBytes = readable;
+        s.fence = static_cast<uint8_t *>(
+            VirtualAlloc(nullptr, readable + kPageBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old;
+        VirtualProtect(s.fence + readable, kPageBytes, PAGE_NOACCESS, &old);
+    }
+    uint8_t *copy = s.fence + readable - bytes.size();
+    std::copy(bytes.begin(), bytes.end(), copy);
+    return copy;
 }
 
 // Calls the yield callback; false when it asks capture to stop.
@@ -95,7 +115,7 @@ void DeliverFrame(Capture &c, Stream &s) {
     FrameSource source;
     std::vector<uint8_t> format;
     uint32_t number;
-    bool faulting;
+    bool faulting, fenced;
     {
         DriverLock lock;
         const Driver &d = TheDriver();
@@ -103,12 +123,15 @@ void DeliverFrame(Capture &c, Stream &s) {
         format = d.format;
         number = d.framesCaptured;
         faulting = d.faultingFrame;
+        fenced = d.fencedFrame;
     }
     // Drawn outside the lock, so that the host's controls never wait for it.
     VIDEOHDR header{};
     header.dwBytesUsed = ProduceFrame(source, format, number, s.pictures, s.bytes);
     header.dwBufferLength = DWORD(s.bytes.size());
-    header.lpData = static_cast<LPBYTE>(faulting ? FaultingPage(s, s.bytes.size()) : s.bytes.data());
+    header.lpData = static_cast<LPBYTE>(faulting ? FaultingPage(s, s.bytes.size())
+                                        : fenced   ? FencedCopy(s, s.bytes)
+                                                   : s.bytes.data());
     header.dwTimeCaptured = GetTickCount() - c.startTick;
     header.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
     const int64_t start = NowTicks();
@@ -133,6 +156,7 @@ DWORD WINAPI CaptureMain(void *arg) {
     s.bytes.reserve(1);  // an empty frame still has an address
     while (WaitForFrame(c)) DeliverFrame(c, s);
     if (s.page) VirtualFree(s.page, 0, MEM_RELEASE);
+    if (s.fence) VirtualFree(s.fence, 0, MEM_RELEASE);
     {
         DriverLock lock;
         --TheDriver().stats.capturing;

@@ -100,6 +100,11 @@ void VcamSetFaultingFrame(int on) {
     TheDriver().faultingFrame = on != 0;
 }
 
+void VcamSetFencedFrame(int on) {
+    DriverLock lock;
+    TheDriver().fencedFrame = on != 0;
+}
+
 unsigned VcamDeliver(unsigned n, unsigned timeoutMs) {
     uint32_t first;
     {

@@ -28,6 +28,7 @@ struct Driver {
     std::vector<uint8_t> format;
     FrameSource frame;
     bool faultingFrame = false;
+    bool fencedFrame = false;
     bool freeRunning = false;
     unsigned credit = 0;          // lock-step frames asked for and not yet started
     uint32_t framesCaptured = 0;  // by every capture thread: what VcamDeliver waits for

@@ -102,6 +102,10 @@ VCAM_API int VcamUsePicture(const char *path);
 /* Deliver lpData pointing at an inaccessible page, so that reading the
  * frame faults (dwBytesUsed stays as set by VcamSetFrame). */
 VCAM_API void VcamSetFaultingFrame(int on);
+/* Deliver lpData as a copy of the frame that ends where an inaccessible
+ * page begins, so that reading past the frame's dwBufferLength bytes
+ * faults. */
+VCAM_API void VcamSetFencedFrame(int on);
 
 /* Lock-step delivery (the default): the capture thread waits until asked
  * and then delivers frames one after another. VcamDeliver asks for n
