@@ -1,5 +1,6 @@
 #include "frame_sets.h"
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -35,8 +36,12 @@ FrameSet MakeFrameSet(size_t inputBytes, size_t outputBytes, bool cold) {
     const size_t pairBytes = (inputBytes + 63) / 64 * 64 + (outputBytes + 63) / 64 * 64;
     size_t count = 1;
     if (cold) count = (4 * LastLevelCacheBytes() + pairBytes - 1) / pairBytes;
-    FrameSet set{inputBytes, outputBytes, count, std::make_unique<uint8_t[]>(count * pairBytes + 64), 0};
-    FillPseudoRandom(set.memory.get(), count * pairBytes + 64, 1);
+    FrameSet set{inputBytes, outputBytes, count, std::unique_ptr<uint8_t[]>(new uint8_t[count * pairBytes + 64]), 0};
+    // Every pair holds the same noise: filling one and copying it is quick
+    // enough to remake a cold set whenever Google Benchmark returns to it.
+    FillPseudoRandom(set.memory.get(), pairBytes + 64, 1);
+    for (size_t pair = 1; pair < count; ++pair)
+        std::memcpy(set.memory.get() + pair * pairBytes, set.memory.get(), pairBytes + 64);
     return set;
 }
 

@@ -20,10 +20,10 @@ def load(directory):
     times = {}
     with open(os.path.join(directory, "timings.json")) as f:
         for b in json.load(f)["benchmarks"]:
-            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            if b.get("run_type") == "aggregate":
                 continue
-            name, cache = b["run_name"].rsplit("/", 1)
-            times[(name, cache)] = b["real_time"]
+            key = tuple(b["run_name"].rsplit("/", 1))
+            times[key] = min(times.get(key, b["real_time"]), b["real_time"])
     instructions = {}
     path = os.path.join(directory, "callgrind.tsv")
     if os.path.exists(path):
@@ -88,7 +88,7 @@ def main(directory):
     out = []
     out.append("Times are ratios to `memcpy` of the same output bytes (lower is better; 1.0 is the copy). "
                "*warm*: the same frame every iteration, in cache; *cold*: frames cycled through "
-               "4 × the last-level cache. *Ir/px*: instructions per output pixel counted by callgrind, "
+               "4 × the last-level cache; each the fastest of 5 repetitions. *Ir/px*: instructions per output pixel counted by callgrind, "
                "the repeatable figure. *peer ×*: the best peer's time over ours (above 1 we are faster).")
     out.append("")
     out.append("| Case | AVX2 warm | AVX2 cold | SSE2 warm | SSE2 / AVX2 | scalar warm | best peer | peer × | "
