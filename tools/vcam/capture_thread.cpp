@@ -42,6 +42,8 @@ struct Stream {
     size_t pageBytes = 0;
     uint8_t *fence = nullptr;  // readable pages, then an inaccessible one
     size_t fenceBytes = 0;     // of the readable pages
+    uint8_t *guarded = nullptr;  // guard pages holding a copy of the frame
+    size_t guardedBytes = 0;
 };
 
 // An inaccessible range at least `size` bytes long (one page for none).
@@ -69,6 +71,21 @@ uint8_t *FencedCopy(Stream &s, const std::vector<uint8_t> &bytes) {
     uint8_t *copy = s.fence + readable - bytes.size();
     std::copy(bytes.begin(), bytes.end(), copy);
     return copy;
+}
+
+// A copy of `bytes` on guard pages, armed for this frame.
+uint8_t *GuardedCopy(Stream &s, const std::vector<uint8_t> &bytes) {
+    const size_t size = std::max<size_t>(bytes.size(), 1);
+    if (!s.guarded || s.guardedBytes < size) {
+        if (s.guarded) VirtualFree(s.guarded, 0, MEM_RELEASE);
+        s.guardedBytes = size;
+        s.guarded = static_cast<uint8_t *>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    }
+    DWORD old;
+    VirtualProtect(s.guarded, s.guardedBytes, PAGE_READWRITE, &old);
+    std::copy(bytes.begin(), bytes.end(), s.guarded);
+    VirtualProtect(s.guarded, s.guardedBytes, PAGE_READWRITE | PAGE_GUARD, &old);
+    return s.guarded;
 }
 
 // Calls the yield callback; false when it asks capture to stop.
@@ -115,7 +132,7 @@ void DeliverFrame(Capture &c, Stream &s) {
     FrameSource source;
     std::vector<uint8_t> format;
     uint32_t number;
-    bool faulting, fenced;
+    bool faulting, fenced, guarded;
     {
         DriverLock lock;
         const Driver &d = TheDriver();
@@ -124,12 +141,14 @@ void DeliverFrame(Capture &c, Stream &s) {
         number = d.framesCaptured;
         faulting = d.faultingFrame;
         fenced = d.fencedFrame;
+        guarded = d.guardedFrame;
     }
     // Drawn outside the lock, so that the host's controls never wait for it.
     VIDEOHDR header{};
     header.dwBytesUsed = ProduceFrame(source, format, number, s.pictures, s.bytes);
     header.dwBufferLength = DWORD(s.bytes.size());
     header.lpData = static_cast<LPBYTE>(faulting ? FaultingPage(s, s.bytes.size())
+                                        : guarded  ? GuardedCopy(s, s.bytes)
                                         : fenced   ? FencedCopy(s, s.bytes)
                                                    : s.bytes.data());
     header.dwTimeCaptured = GetTickCount() - c.startTick;
@@ -157,6 +176,7 @@ DWORD WINAPI CaptureMain(void *arg) {
     while (WaitForFrame(c)) DeliverFrame(c, s);
     if (s.page) VirtualFree(s.page, 0, MEM_RELEASE);
     if (s.fence) VirtualFree(s.fence, 0, MEM_RELEASE);
+    if (s.guarded) VirtualFree(s.guarded, 0, MEM_RELEASE);
     {
         DriverLock lock;
         --TheDriver().stats.capturing;

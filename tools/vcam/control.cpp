@@ -105,6 +105,11 @@ void VcamSetFencedFrame(int on) {
     TheDriver().fencedFrame = on != 0;
 }
 
+void VcamSetGuardedFrame(int on) {
+    DriverLock lock;
+    TheDriver().guardedFrame = on != 0;
+}
+
 unsigned VcamDeliver(unsigned n, unsigned timeoutMs) {
     uint32_t first;
     {

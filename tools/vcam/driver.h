@@ -29,6 +29,7 @@ struct Driver {
     FrameSource frame;
     bool faultingFrame = false;
     bool fencedFrame = false;
+    bool guardedFrame = false;
     bool freeRunning = false;
     unsigned credit = 0;          // lock-step frames asked for and not yet started
     uint32_t framesCaptured = 0;  // by every capture thread: what VcamDeliver waits for

@@ -106,6 +106,11 @@ VCAM_API void VcamSetFaultingFrame(int on);
  * page begins, so that reading past the frame's dwBufferLength bytes
  * faults. */
 VCAM_API void VcamSetFencedFrame(int on);
+/* Deliver lpData as a copy of the frame on guard pages, armed again for
+ * every frame, so that reading the frame raises
+ * STATUS_GUARD_PAGE_VIOLATION: a fault with another code than
+ * VcamSetFaultingFrame's access violation, which wins when both are on. */
+VCAM_API void VcamSetGuardedFrame(int on);
 
 /* Lock-step delivery (the default): the capture thread waits until asked
  * and then delivers frames one after another. VcamDeliver asks for n
