@@ -3,6 +3,7 @@
 // output, short frames and faults on the capture thread.
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "device_harness.h"
 #include "records/mode_limits.h"
 #include "scale/scaler_table.h"
+#include "session/capture_device.h"
 
 namespace qnvfw_test {
 namespace {
@@ -150,6 +152,44 @@ TEST_F(Delivery, DropsAFrameShorterThanTheMode) {
     EXPECT_EQ(PixelsOf(*Read()), Expected(mode, frame, noPalette));
 }
 
+struct ShortCase {
+    const char *name;
+    int32_t input;
+    uint32_t frameBytes;  // what the converter reads of a 31 x 17 frame
+};
+
+void PrintTo(const ShortCase &c, std::ostream *os) { *os << c.name; }
+
+class ShortFrame : public Delivery, public ::testing::WithParamInterface<ShortCase> {};
+
+// On a frame whose every byte faults, a read shows: one byte short is
+// dropped unread, with no fault and nothing pending; the whole frame is read.
+TEST_P(ShortFrame, IsDroppedUnread) {
+    Open(Mode(GetParam().input, 3, 31, 17));
+    const uint32_t bytes = GetParam().frameBytes;
+    const std::vector<uint8_t> frame(bytes);
+    VcamSetFaultingFrame(1);
+    for (uint32_t used : {0u, bytes / 2, bytes - 1}) {
+        VcamSetFrame(frame.data(), bytes, used);
+        ASSERT_EQ(Deliver(1), 1u);
+        const TestResult result = TestDevice(device);
+        EXPECT_FALSE(result.raised) << used << " bytes used";
+        EXPECT_EQ(result.ready, 0) << used << " bytes used";
+    }
+    VcamSetFrame(frame.data(), bytes, bytes);
+    ASSERT_EQ(Deliver(1), 1u);
+    EXPECT_TRUE(TestDevice(device).raised);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ShortFrame,
+                         ::testing::Values(ShortCase{"Palette8", 1, 527}, ShortCase{"Rgb555", 2, 1054},
+                                           ShortCase{"Rgb24", 6, 1581}, ShortCase{"Grey4", 11, 15 * 17},
+                                           // Luma, then a quarter of it, then one 15 x 8 chroma plane.
+                                           ShortCase{"Yv12", 8, 527 + 131 + 120},
+                                           ShortCase{"I420", 9, 527 + 131 + 120},
+                                           ShortCase{"Iyuv", 10, 527 + 131 + 120}),
+                         ByName());
+
 TEST_F(Delivery, ReopenedWithAnotherModeGivesFreshSlots) {
     Open(Mode(6, 6, 64, 48));
     ASSERT_EQ(Deliver(1), 1u);
@@ -263,6 +303,32 @@ TEST_F(Delivery, FaultIsRaisedBeforeThePendingFrameIsReported) {
     EXPECT_TRUE(result.raised);
     EXPECT_EQ(result.ready, 1);
     EXPECT_EQ(PixelsOf(*Read()), Expected(mode, good, noPalette));
+}
+
+// Entries the driver's colour table does not reach are black from the
+// device's creation, even on a heap whose freed blocks of the device's size
+// hold other bytes.
+TEST(Palette, EntriesBeyondTheDriversTableStartBlack) {
+    VcamReset();
+    std::vector<void *> blocks;
+    for (int i = 0; i < 8; ++i) blocks.push_back(std::memset(std::malloc(sizeof(qnvfw::CaptureDevice)), 0xA5,
+                                                             sizeof(qnvfw::CaptureDevice)));
+    for (void *block : blocks) std::free(block);
+    unsigned long device = 0;
+    ASSERT_EQ(Api().connect(GetModuleHandleA(nullptr), 0, &device), DeviceErrorNone);
+
+    const std::vector<uint8_t> format = FormatBlock(16, 16, 8, 16);
+    VcamSetFormat(format.data(), uint32_t(format.size()));
+    CaptureMode mode = Mode(1, 3, 16, 16);
+    ASSERT_EQ(Api().open(device, &mode), DeviceErrorNone);
+    std::vector<uint8_t> source(16 * 16);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(16 + i % 240);
+    VcamSetFrame(source.data(), uint32_t(source.size()), uint32_t(source.size()));
+    ASSERT_EQ(Deliver(1), 1u);
+    CaptureBuffer *frame = nullptr;
+    ASSERT_EQ(Api().read(device, &frame), DeviceErrorNone);
+    EXPECT_EQ(PixelsOf(*frame), std::vector<uint8_t>(16 * 16 * 2, 0));
+    Api().disconnect(device);
 }
 
 }  // namespace
