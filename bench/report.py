@@ -122,11 +122,10 @@ def main(directory):
             warm = ratio(best_name)
             target_text = f"≤ {limit:.1f}×"
             checks.append(warm is not None and warm <= limit)
-            if speed:
+            pool = [e for e in peer_entries if which != "libyuv" or "libyuv" in e[1]]
+            if speed and pool:
                 target_text += f", {speed:.0f}× {'libyuv' if which == 'libyuv' else 'peers'}"
-                pool = [e for e in peer_entries if which != "libyuv" or "libyuv" in e[1]]
-                if pool and own:
-                    checks.append(min(pool)[0] / own >= speed)
+                checks.append(min(pool)[0] / own >= speed)
             if sse2_over_avx2 is not None:
                 target_text += ", SSE2 ≤ 2× AVX2"
                 checks.append(sse2_over_avx2 <= 2.0)
