@@ -47,10 +47,11 @@ void StoreOddPixel(uint8_t *odd, const uint8_t *below, size_t offset, uint32_t e
 template <int P, uint32_t M, bool Average>
 void ExpandLastPixel(const uint8_t *source, uint8_t *even, const uint8_t *below, uint8_t *odd, int32_t w) {
     const uint32_t last = LoadPixel<P>(source + size_t(w - 1) * P);
-    for (size_t offset : {size_t(w - 1) * 2 * P, size_t(w - 1) * 2 * P + P}) {
-        StorePixel<P>(even + offset, last);
-        StoreOddPixel<P, M, Average>(odd, below, offset, last);
-    }
+    const size_t offset = size_t(w - 1) * 2 * P;
+    StorePixel<P>(even + offset, last);
+    StorePixel<P>(even + offset + P, last);
+    StoreOddPixel<P, M, Average>(odd, below, offset, last);
+    StoreOddPixel<P, M, Average>(odd, below, offset + P, last);
 }
 
 // Source pixels `count` - 1 down to 0, with their right neighbours: the
