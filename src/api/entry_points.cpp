@@ -36,7 +36,9 @@ DeviceErrorCode DeviceSetOrGet(unsigned long, DeviceProperty, unsigned long) { r
 
 DeviceErrorCode DeviceOpen(unsigned long handle, CaptureMode *mode) {
     qnvfw::CaptureDevice *device = qnvfw::FindLiveDevice(handle);
-    return device ? qnvfw::OpenSession(*device, *mode) : DeviceErrorInvalidHandle;
+    if (!device) return DeviceErrorInvalidHandle;
+    // No mode is answered as DeviceQuerySupport answers it: not served.
+    return mode ? qnvfw::OpenSession(*device, *mode) : DeviceErrorModeNotSupported;
 }
 
 DeviceErrorCode DeviceTest(unsigned long handle, int *ready) {

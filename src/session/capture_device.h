@@ -24,6 +24,7 @@ struct CaptureDevice {
     BITMAPINFOHEADER *format;             // owned block of formatSize bytes, sent to the driver
     BITMAPINFOHEADER *savedFormat;        // owned block: the driver's own format
     bool formatSaved;                     // the current session read savedFormat
+    uint32_t frameBytes;                  // bytes of a captured frame the converter reads
     FrameConverter converter;
     FrameScaler scaler;
     CaptureBuffer slots[kSlotCount];

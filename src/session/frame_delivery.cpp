@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "records/mode_limits.h"
 #include "session/capture_window.h"
 #include "session/fault_guard.h"
 #include "session/message_queue.h"
@@ -41,6 +40,16 @@ void ProcessFrame(void *context) {
         Shared(slot->inUse).store(0, std::memory_order_release);
 }
 
+// The bytes the header says the frame holds. Capture services promise one
+// whole frame per call and fill in the counts, but not every one fills in
+// both: a count of 0 is no count, and a header with neither is taken at
+// its word that the frame is whole.
+uint32_t ReportedFrameBytes(const VIDEOHDR &header, uint32_t wholeFrame) {
+    if (header.dwBytesUsed != 0) return header.dwBytesUsed;
+    if (header.dwBufferLength != 0) return header.dwBufferLength;
+    return wholeFrame;
+}
+
 }  // namespace
 
 LRESULT CALLBACK StreamCallback(HWND window, VIDEOHDR *header) {
@@ -67,8 +76,7 @@ void CallbacksOff(HWND captureWindow) {
 void HandleFrame(CaptureDevice &device, const VIDEOHDR &header) {
     // The converter reads a whole frame and checks nothing: a shorter one
     // is dropped here.
-    const CaptureMode &mode = device.mode;
-    if (header.dwBytesUsed < InputFrameBytes(mode.inputFormat, mode.captureWidth, mode.captureHeight)) return;
+    if (ReportedFrameBytes(header, device.frameBytes) < device.frameBytes) return;
     FrameJob job{&device, header.lpData, nullptr};
     uint32_t code = 0;
     if (RunGuarded(ProcessFrame, &job, code)) return;

@@ -72,6 +72,7 @@ DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
     // Sizes that wrap in 32-bit arithmetic would give slots too small for
     // the frames written into them.
     if (!ModeFits(device.mode)) return DeviceErrorModeNotSupported;
+    device.frameBytes = InputFrameBytes(device.mode.inputFormat, device.mode.captureWidth, device.mode.captureHeight);
     if (!AllocateSlots(device)) return DeviceErrorNoMemory;
     if (!ChooseRoutines(device)) {
         ReleaseSlots(device);

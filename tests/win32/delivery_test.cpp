@@ -162,23 +162,27 @@ void PrintTo(const ShortCase &c, std::ostream *os) { *os << c.name; }
 
 class ShortFrame : public Delivery, public ::testing::WithParamInterface<ShortCase> {};
 
-// On a frame whose every byte faults, a read shows: one byte short is
-// dropped unread, with no fault and nothing pending; the whole frame is read.
+// On a frame whose every byte faults, a read shows: a frame reported one
+// byte short is dropped unread, with no fault and nothing pending; a whole
+// one is read. A bytes-used count of 0 is no count: the buffer length
+// stands in, and a header with neither count is taken as whole.
 TEST_P(ShortFrame, IsDroppedUnread) {
     Open(Mode(GetParam().input, 3, 31, 17));
     const uint32_t bytes = GetParam().frameBytes;
     const std::vector<uint8_t> frame(bytes);
+    struct Header { uint32_t length, used; bool read; };
+    const Header headers[] = {
+        {bytes, bytes / 2, false}, {bytes, bytes - 1, false}, {bytes - 1, 0, false},
+        {bytes, bytes, true},      {bytes, 0, true},          {0, 0, true},
+    };
     VcamSetFaultingFrame(1);
-    for (uint32_t used : {0u, bytes / 2, bytes - 1}) {
-        VcamSetFrame(frame.data(), bytes, used);
+    for (const Header &h : headers) {
+        VcamSetFrame(frame.data(), h.length, h.used);
         ASSERT_EQ(Deliver(1), 1u);
         const TestResult result = TestDevice(device);
-        EXPECT_FALSE(result.raised) << used << " bytes used";
-        EXPECT_EQ(result.ready, 0) << used << " bytes used";
+        EXPECT_EQ(result.raised, h.read) << h.length << " long, " << h.used << " bytes used";
+        EXPECT_EQ(result.ready, 0) << h.length << " long, " << h.used << " bytes used";
     }
-    VcamSetFrame(frame.data(), bytes, bytes);
-    ASSERT_EQ(Deliver(1), 1u);
-    EXPECT_TRUE(TestDevice(device).raised);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ShortFrame,

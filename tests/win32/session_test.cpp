@@ -361,6 +361,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"SlotsTooLarge", Mode(6, 6, 2048, 2048, 4), DeviceErrorNoMemory}),
     ByName());
 
+TEST_F(Session, NoModeIsRefusedLikeAnUnservedOne) {
+    EXPECT_EQ(Api().open(device, nullptr), DeviceErrorModeNotSupported);
+    EXPECT_EQ(VcamLogCount(), 0u);
+    EXPECT_FALSE(ClassRegistered());
+}
+
 TEST_F(Session, OneSessionPerModuleInstance) {
     CaptureMode mode = Mode(6, 6, 64, 48);
     ASSERT_EQ(Api().open(device, &mode), DeviceErrorNone);

@@ -161,7 +161,7 @@ TEST_F(Stress, LosesNoSlotFrameOrFault) {
                : kind < 9  ? FrameKind::GuardPage
                : kind < 17 ? FrameKind::Short
                            : FrameKind::Whole,
-               roll(frameBytes));
+               1 + roll(frameBytes - 1));
         if (!hoarding && roll(100) < 3) hoarding = true;
         for (uint32_t action = roll(4); action > 0; --action) {
             const uint32_t what = roll(100);
