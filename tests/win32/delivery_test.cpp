@@ -9,45 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/converter_table.h"
 #include "convert/palette.h"
 #include "device_harness.h"
 #include "records/mode_limits.h"
-#include "scale/scaler_table.h"
 #include "session/capture_device.h"
 
 namespace qnvfw_test {
 namespace {
-
-std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = seed * 2654435761u + 1;
-    for (uint8_t &b : bytes) {
-        state = state * 1664525u + 1013904223u;
-        b = uint8_t(state >> 24);
-    }
-    return bytes;
-}
-
-// What the pixel core makes of `source` for the mode.
-std::vector<uint8_t> Expected(const CaptureMode &mode, const std::vector<uint8_t> &source,
-                              const qnvfw::PaletteTable &palette) {
-    std::vector<uint8_t> pixels(qnvfw::SlotPixelBytes(mode.outputFormat, mode.outputWidth, mode.outputHeight));
-    CaptureBuffer slot{};
-    slot.pixels = pixels.data();
-    slot.format = mode.outputFormat;
-    slot.width = mode.outputWidth;
-    slot.height = mode.outputHeight;
-    qnvfw::FindConverter(mode.inputFormat, mode.outputFormat)(&slot, source.data(), palette.entries,
-                                                               mode.captureWidth, mode.captureHeight);
-    qnvfw::FindScaler(mode.outputFormat, mode.captureWidth, mode.captureHeight, mode.outputWidth,
-                      mode.outputHeight)(&slot, mode.captureWidth, mode.captureHeight);
-    return pixels;
-}
-
-std::vector<uint8_t> PixelsOf(const CaptureBuffer &frame) {
-    return {frame.pixels, frame.pixels + qnvfw::SlotPixelBytes(frame.format, frame.width, frame.height)};
-}
 
 class Delivery : public ConnectedDevice {
 protected:
@@ -84,7 +52,7 @@ TEST_F(Delivery, KeepsTheFirstFrameUntilRead) {
     CaptureBuffer *frame = Read();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->inUse, 1);
-    EXPECT_EQ(PixelsOf(*frame), Expected(mode, first, noPalette));
+    EXPECT_EQ(PixelsOf(*frame), ExpectedFrame(mode, first, noPalette.entries));
 
     EXPECT_EQ(TestDevice(device).ready, 0);
     ASSERT_EQ(Deliver(1), 1u);
@@ -92,7 +60,7 @@ TEST_F(Delivery, KeepsTheFirstFrameUntilRead) {
     CaptureBuffer *next = Read();
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, frame);
-    EXPECT_EQ(PixelsOf(*next), Expected(mode, second, noPalette));
+    EXPECT_EQ(PixelsOf(*next), ExpectedFrame(mode, second, noPalette.entries));
 }
 
 TEST_F(Delivery, NothingPendingLeavesTheOutValue) {
@@ -133,7 +101,7 @@ TEST_F(Delivery, AHostReturningSlotsNeverRunsOut) {
         ASSERT_EQ(TestDevice(device).ready, 1) << "frame " << i;
         CaptureBuffer *frame = Read();
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(PixelsOf(*frame), Expected(mode, source, noPalette));
+        EXPECT_EQ(PixelsOf(*frame), ExpectedFrame(mode, source, noPalette.entries));
         frame->inUse = 0;
     }
 }
@@ -149,7 +117,7 @@ TEST_F(Delivery, DropsAFrameShorterThanTheMode) {
     VcamSetFrame(frame.data(), uint32_t(frame.size()), uint32_t(frame.size()));
     ASSERT_EQ(Deliver(1), 1u);
     EXPECT_EQ(TestDevice(device).ready, 1);
-    EXPECT_EQ(PixelsOf(*Read()), Expected(mode, frame, noPalette));
+    EXPECT_EQ(PixelsOf(*Read()), ExpectedFrame(mode, frame, noPalette.entries));
 }
 
 struct ShortCase {
@@ -210,7 +178,7 @@ TEST_F(Delivery, ReopenedWithAnotherModeGivesFreshSlots) {
         EXPECT_EQ(frame->width, 64);
         EXPECT_EQ(frame->height, 48);
         if (i == 0) {
-            EXPECT_EQ(PixelsOf(*frame), Expected(mode, source, noPalette));
+            EXPECT_EQ(PixelsOf(*frame), ExpectedFrame(mode, source, noPalette.entries));
         }
     }
 }
@@ -246,7 +214,7 @@ TEST_P(EndToEnd, MatchesThePixelCore) {
     EXPECT_EQ(frame->width, c.width * c.factor);
     EXPECT_EQ(frame->height, c.height * c.factor);
     EXPECT_NE(frame->auxBuffer, nullptr);
-    EXPECT_EQ(PixelsOf(*frame), Expected(mode, source, palette));
+    EXPECT_EQ(PixelsOf(*frame), ExpectedFrame(mode, source, palette.entries));
 }
 
 // Each converter family at factors 1, 2 and 4. A 16-colour table leaves
@@ -306,7 +274,7 @@ TEST_F(Delivery, FaultIsRaisedBeforeThePendingFrameIsReported) {
     TestResult result = TestDevice(device);
     EXPECT_TRUE(result.raised);
     EXPECT_EQ(result.ready, 1);
-    EXPECT_EQ(PixelsOf(*Read()), Expected(mode, good, noPalette));
+    EXPECT_EQ(PixelsOf(*Read()), ExpectedFrame(mode, good, noPalette.entries));
 }
 
 // Entries the driver's colour table does not reach are black from the

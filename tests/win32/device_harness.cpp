@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "convert/converter_table.h"
+#include "records/records.h"
+#include "scale/scaler_table.h"
+
 namespace qnvfw_test {
 
 namespace {
@@ -27,6 +31,32 @@ LONG CALLBACK CatchRaised(EXCEPTION_POINTERS *info) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint8_t &b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = uint8_t(state >> 24);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> ExpectedFrame(const CaptureMode &mode, const std::vector<uint8_t> &source,
+                                   const uint32_t *palette, std::vector<uint8_t> before) {
+    if (before.empty()) before.resize(qnvfw::SlotPixelBytes(mode.outputFormat, mode.outputWidth, mode.outputHeight));
+    CaptureBuffer slot{};
+    slot.pixels = before.data();
+    qnvfw::FindConverter(mode.inputFormat, mode.outputFormat)(&slot, source.data(), palette, mode.captureWidth,
+                                                               mode.captureHeight);
+    qnvfw::FindScaler(mode.outputFormat, mode.captureWidth, mode.captureHeight, mode.outputWidth,
+                      mode.outputHeight)(&slot, mode.captureWidth, mode.captureHeight);
+    return before;
+}
+
+std::vector<uint8_t> PixelsOf(const CaptureBuffer &frame) {
+    return {frame.pixels, frame.pixels + qnvfw::SlotPixelBytes(frame.format, frame.width, frame.height)};
+}
 
 const DeviceFunctionTable &Api() {
     const DeviceFunctionTable *table = nullptr;

@@ -32,6 +32,18 @@ CAPTUREPARMS DriverSequence();
 // with `colours` RGBQUAD entries behind it, each distinct.
 std::vector<uint8_t> FormatBlock(int32_t width, int32_t height, uint16_t bits, uint32_t colours);
 
+// Bytes that look random, the same for the same seed.
+std::vector<uint8_t> Pattern(size_t size, uint32_t seed);
+
+// What the pixel core makes of `source` for the mode, in a slot whose pixel
+// buffer held `before`: pixels the converter leaves alone keep it. Without
+// `before`, the buffer starts zeroed at the slot's size.
+std::vector<uint8_t> ExpectedFrame(const CaptureMode &mode, const std::vector<uint8_t> &source,
+                                   const uint32_t *palette, std::vector<uint8_t> before = {});
+
+// The whole pixel buffer of a delivered frame.
+std::vector<uint8_t> PixelsOf(const CaptureBuffer &frame);
+
 // Names parameterised cases by their `name` field.
 struct ByName {
     template <typename Case>

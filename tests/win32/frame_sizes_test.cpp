@@ -9,41 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/converter_table.h"
 #include "convert/palette.h"
 #include "device_harness.h"
 #include "records/mode_limits.h"
-#include "scale/scaler_table.h"
 
 namespace qnvfw_test {
 namespace {
-
-std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = seed * 2654435761u + 1;
-    for (uint8_t &b : bytes) {
-        state = state * 1664525u + 1013904223u;
-        b = uint8_t(state >> 24);
-    }
-    return bytes;
-}
-
-// What the pixel core makes of `source` in a slot that held `before`:
-// pixels a converter leaves alone keep what the slot held.
-std::vector<uint8_t> ExpectedOver(const CaptureMode &mode, const std::vector<uint8_t> &source,
-                                  const qnvfw::PaletteTable &palette, std::vector<uint8_t> before) {
-    CaptureBuffer slot{};
-    slot.pixels = before.data();
-    qnvfw::FindConverter(mode.inputFormat, mode.outputFormat)(&slot, source.data(), palette.entries,
-                                                               mode.captureWidth, mode.captureHeight);
-    qnvfw::FindScaler(mode.outputFormat, mode.captureWidth, mode.captureHeight, mode.outputWidth,
-                      mode.outputHeight)(&slot, mode.captureWidth, mode.captureHeight);
-    return before;
-}
-
-std::vector<uint8_t> PixelsOf(const CaptureBuffer &frame) {
-    return {frame.pixels, frame.pixels + qnvfw::SlotPixelBytes(frame.format, frame.width, frame.height)};
-}
 
 struct SizeCase {
     const char *name;
@@ -98,7 +69,7 @@ TEST_P(EdgeSize, IsServedWithinTheFrameAndSlot) {
     const std::vector<uint8_t> source = Pattern(frameBytes, 2);
     CaptureBuffer *second = DeliverAndRead(source);
     ASSERT_EQ(second, first);
-    EXPECT_TRUE(PixelsOf(*second) == ExpectedOver(mode, source, palette, before));
+    EXPECT_TRUE(PixelsOf(*second) == ExpectedFrame(mode, source, palette.entries, before));
 }
 
 INSTANTIATE_TEST_SUITE_P(

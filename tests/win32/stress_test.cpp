@@ -15,10 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/converter_table.h"
 #include "device_harness.h"
 #include "records/mode_limits.h"
-#include "scale/scaler_table.h"
 
 namespace qnvfw_test {
 namespace {
@@ -30,16 +28,6 @@ constexpr DWORD kGuardPageCode = 0x80000001;  // STATUS_GUARD_PAGE_VIOLATION
 uint32_t Seed() {
     const char *text = std::getenv("QNVFW_STRESS_SEED");
     return text ? uint32_t(std::strtoul(text, nullptr, 0)) : kDefaultSeed;
-}
-
-std::vector<uint8_t> Source(size_t size, uint32_t frame) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = frame * 2654435761u + 7;
-    for (uint8_t &b : bytes) {
-        state = state * 1664525u + 1013904223u;
-        b = uint8_t(state >> 24);
-    }
-    return bytes;
 }
 
 // The host's side: what is pending, what it holds, what fault waits.
@@ -67,23 +55,12 @@ protected:
         VcamSetFencedFrame(1);
     }
 
-    std::vector<uint8_t> Expected(const std::vector<uint8_t> &source) const {
-        std::vector<uint8_t> pixels(qnvfw::SlotPixelBytes(mode.outputFormat, mode.outputWidth, mode.outputHeight));
-        CaptureBuffer slot{};
-        slot.pixels = pixels.data();
-        qnvfw::FindConverter(mode.inputFormat, mode.outputFormat)(&slot, source.data(), nullptr, mode.captureWidth,
-                                                                   mode.captureHeight);
-        qnvfw::FindScaler(mode.outputFormat, mode.captureWidth, mode.captureHeight, mode.outputWidth,
-                          mode.outputHeight)(&slot, mode.captureWidth, mode.captureHeight);
-        return pixels;
-    }
-
     // Streams frame `number` of `kind` and updates the model as the device
     // must: a whole frame becomes pending when none is and a slot is free; a
     // faulting one records its fault when it got a slot; a short one is
     // dropped unread.
     void Stream(uint32_t number, FrameKind kind, uint32_t shortBytes) {
-        const std::vector<uint8_t> source = Source(frameBytes, number);
+        const std::vector<uint8_t> source = Pattern(frameBytes, number);
         const uint32_t used = kind == FrameKind::Short ? shortBytes : frameBytes;
         VcamSetFrame(source.data(), frameBytes, used);
         VcamSetFaultingFrame(kind == FrameKind::AccessViolation);
@@ -93,7 +70,7 @@ protected:
         const bool gotSlot = model.FreeSlots() > 0;
         if (kind == FrameKind::Whole && gotSlot && !model.pending) {
             model.pending = true;
-            model.pendingPixels = Expected(source);
+            model.pendingPixels = ExpectedFrame(mode, source, nullptr);
         } else if ((kind == FrameKind::AccessViolation || kind == FrameKind::GuardPage) && gotSlot) {
             model.faultPending = true;
             model.faultCode = kind == FrameKind::GuardPage ? kGuardPageCode : DWORD(EXCEPTION_ACCESS_VIOLATION);
