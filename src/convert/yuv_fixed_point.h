@@ -24,6 +24,13 @@ inline constexpr FixedPointChromaTerm GreenFromCrFixed{13320, true};   // -0.813
 inline constexpr FixedPointChromaTerm BlueFromCbFixed{33063, false};   // 2.018 / 4
 inline constexpr uint16_t LumaTermMultiplier = 19071;                  // 1.164 / 4
 
+// The SIMD paths keep a chroma term as a byte t + ChromaTermBias, so that
+// the saturating byte add and subtract clamp L + t to 0-63 (L + t + 192 is
+// 255 where L + t is 63). Terms above ChromaTermMax are lowered to it: with
+// L >= 0 both clamp to 63.
+inline constexpr int16_t ChromaTermBias = 192;
+inline constexpr int16_t ChromaTermMax = 255 - ChromaTermBias;
+
 constexpr int32_t ChromaTermFixed(FixedPointChromaTerm term, int32_t c) {
     const int32_t d = c - 128;
     const int32_t magnitude = int32_t((uint32_t(d < 0 ? -d : d) * term.multiplier) >> 16);
@@ -49,6 +56,22 @@ constexpr bool LumaSameAsTable() {
     return true;
 }
 
+template <typename Table>
+constexpr bool FitsBias(const Table &table, bool lowered) {
+    for (int32_t c = 0; c < 256; ++c)
+        if (table[c] + ChromaTermBias < 0 || (!lowered && table[c] > ChromaTermMax)) return false;
+    return true;
+}
+
+constexpr bool GreenFitsBias() {
+    for (int32_t cb = 0; cb < 256; ++cb)
+        for (int32_t cr = 0; cr < 256; ++cr) {
+            const int32_t green = GreenFromCbTable[cb] + GreenFromCrTable[cr];
+            if (green + ChromaTermBias < 0 || green > ChromaTermMax) return false;
+        }
+    return true;
+}
+
 }  // namespace yuv_terms
 
 static_assert(yuv_terms::SameAsTable(RedFromCrFixed, RedFromCrTable));
@@ -56,5 +79,9 @@ static_assert(yuv_terms::SameAsTable(GreenFromCbFixed, GreenFromCbTable));
 static_assert(yuv_terms::SameAsTable(GreenFromCrFixed, GreenFromCrTable));
 static_assert(yuv_terms::SameAsTable(BlueFromCbFixed, BlueFromCbTable));
 static_assert(yuv_terms::LumaSameAsTable());
+// Only blue is lowered; red and green fit the biased byte as they are.
+static_assert(yuv_terms::FitsBias(RedFromCrTable, false));
+static_assert(yuv_terms::FitsBias(BlueFromCbTable, true));
+static_assert(yuv_terms::GreenFitsBias());
 
 }  // namespace qnvfw

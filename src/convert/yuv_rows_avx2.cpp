@@ -1,9 +1,10 @@
 // The AVX2 row pairs of the planar YUV converters: 16 blocks (32 columns of
 // two rows) per step, the leftover blocks by the scalar routine. The terms
 // come from yuv_fixed_point.h; sums and saturation work on bytes, one pixel
-// per byte: with each chroma term kept as t + 64 (0 to 128), L + t + 64 is
-// at most 197 and never wraps, and the level is that less 64, saturated at
-// 0 by the unsigned subtract, then at most 63.
+// per byte: with each chroma term kept as t + 192 (128 to 255), the
+// saturating add L + t + 192 stops at 255 where L + t reaches 63, and the
+// saturating subtract of 192 stops at 0, so the two give the level clamped
+// to 0-63.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -16,16 +17,16 @@
 namespace qnvfw::avx2 {
 namespace {
 
-// A block's terms as t + 64 for each pixel of 32 columns: a byte per pixel,
-// the block's term repeated for both of its columns.
+// A block's terms as t + 192 for each pixel of 32 columns: a byte per
+// pixel, the block's term repeated for both of its columns.
 struct BlockTerms {
     __m256i red, green, blue;
 };
 
-// 16-bit lanes of signed terms as bytes of t + 64 (0 to 128, so the high
+// 16-bit lanes of signed terms (at most 63) as bytes of t + 192 (so the high
 // bytes are 0), each lane's value in both of its bytes.
 QNVFW_AVX2 inline __m256i PerColumn(__m256i signedTerms) {
-    const __m256i biased = _mm256_add_epi16(signedTerms, _mm256_set1_epi16(64));
+    const __m256i biased = _mm256_add_epi16(signedTerms, _mm256_set1_epi16(ChromaTermBias));
     return _mm256_or_si256(biased, _mm256_slli_epi16(biased, 8));
 }
 
@@ -51,7 +52,9 @@ QNVFW_AVX2 inline BlockTerms TermsOf(const uint8_t *cb, const uint8_t *cr) {
     // Both green terms have negative coefficients: green = -(gCb + gCr).
     const __m256i greenNegated = _mm256_add_epi16(SignedMagnitude(dCb, aCb, GreenFromCbFixed.multiplier),
                                                   SignedMagnitude(dCr, aCr, GreenFromCrFixed.multiplier));
-    return {PerColumn(red), PerColumn(_mm256_sub_epi16(_mm256_setzero_si256(), greenNegated)), PerColumn(blue)};
+    // A blue term of 64 gives the same level as 63, as L >= 0.
+    return {PerColumn(red), PerColumn(_mm256_sub_epi16(_mm256_setzero_si256(), greenNegated)),
+            PerColumn(_mm256_min_epi16(blue, _mm256_set1_epi16(ChromaTermMax)))};
 }
 
 // Luma terms of 32 bytes of luma.
@@ -72,7 +75,7 @@ struct Levels {
 };
 
 QNVFW_AVX2 inline __m256i Level(__m256i luma, __m256i biasedTerm) {
-    return _mm256_min_epu8(_mm256_subs_epu8(_mm256_add_epi8(luma, biasedTerm), _mm256_set1_epi8(64)), _mm256_set1_epi8(63));
+    return _mm256_subs_epu8(_mm256_adds_epu8(luma, biasedTerm), _mm256_set1_epi8(int8_t(ChromaTermBias)));
 }
 
 QNVFW_AVX2 inline Levels LevelsOf(__m256i luma, const BlockTerms &terms) {

@@ -1,9 +1,10 @@
 // The SSE2 row pairs of the planar YUV converters: 8 blocks (16 columns of
 // two rows) per step, the leftover blocks by the scalar routine. The terms
 // come from yuv_fixed_point.h; sums and saturation work on bytes, one pixel
-// per byte: with each chroma term kept as t + 64 (0 to 128), L + t + 64 is
-// at most 197 and never wraps, and the level is that less 64, saturated at
-// 0 by the unsigned subtract, then at most 63.
+// per byte: with each chroma term kept as t + 192 (128 to 255), the
+// saturating add L + t + 192 stops at 255 where L + t reaches 63, and the
+// saturating subtract of 192 stops at 0, so the two give the level clamped
+// to 0-63.
 #include <emmintrin.h>
 
 #include <cstddef>
@@ -17,16 +18,16 @@
 namespace qnvfw::sse2 {
 namespace {
 
-// A block's terms as t + 64 for each pixel of 16 columns: a byte per pixel,
-// the block's term repeated for both of its columns.
+// A block's terms as t + 192 for each pixel of 16 columns: a byte per
+// pixel, the block's term repeated for both of its columns.
 struct BlockTerms {
     __m128i red, green, blue;
 };
 
-// 16-bit lanes of signed terms as bytes of t + 64 (0 to 128, so the high
+// 16-bit lanes of signed terms (at most 63) as bytes of t + 192 (so the high
 // bytes are 0), each lane's value in both of its bytes.
 QNVFW_SSE2 inline __m128i PerColumn(__m128i signedTerms) {
-    const __m128i biased = _mm_add_epi16(signedTerms, _mm_set1_epi16(64));
+    const __m128i biased = _mm_add_epi16(signedTerms, _mm_set1_epi16(ChromaTermBias));
     return _mm_or_si128(biased, _mm_slli_epi16(biased, 8));
 }
 
@@ -54,10 +55,12 @@ QNVFW_SSE2 inline BlockTerms TermsOf(const uint8_t *cb, const uint8_t *cr) {
     // Both green terms have negative coefficients: green = -(gCb + gCr).
     const __m128i greenNegated = _mm_add_epi16(SignedMagnitude(negativeCb, aCb, GreenFromCbFixed.multiplier),
                                                SignedMagnitude(negativeCr, aCr, GreenFromCrFixed.multiplier));
-    return {PerColumn(red), PerColumn(_mm_sub_epi16(_mm_setzero_si128(), greenNegated)), PerColumn(blue)};
+    // A blue term of 64 gives the same level as 63, as L >= 0.
+    return {PerColumn(red), PerColumn(_mm_sub_epi16(_mm_setzero_si128(), greenNegated)),
+            PerColumn(_mm_min_epi16(blue, _mm_set1_epi16(ChromaTermMax)))};
 }
 
-// Luma terms of 16 bytes of luma.
+// Luma terms of 16 bytes of luma, in column order.
 QNVFW_SSE2 inline __m128i LumaTermsOf(const uint8_t *luma) {
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(luma));
     const __m128i above16 = _mm_subs_epu8(y, _mm_set1_epi8(16));
@@ -67,12 +70,25 @@ QNVFW_SSE2 inline __m128i LumaTermsOf(const uint8_t *luma) {
                             _mm_mulhi_epu16(_mm_unpackhi_epi8(above16, zero), multiplier));
 }
 
+// Luma terms of 16 bytes of luma with the two columns of each block
+// swapped (column 2k + 1 in byte 2k). A block's columns share its chroma
+// terms, so the pixels come out swapped the same way, and a mirrored row of
+// 16-bit pixels is then one dword reversal away.
+QNVFW_SSE2 inline __m128i PairSwappedLumaTermsOf(const uint8_t *luma) {
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(luma));
+    const __m128i above16 = _mm_subs_epu8(y, _mm_set1_epi8(16));
+    const __m128i multiplier = _mm_set1_epi16(int16_t(LumaTermMultiplier));
+    const __m128i even = _mm_mulhi_epu16(_mm_and_si128(above16, _mm_set1_epi16(0xFF)), multiplier);
+    const __m128i odd = _mm_mulhi_epu16(_mm_srli_epi16(above16, 8), multiplier);
+    return _mm_or_si128(_mm_slli_epi16(even, 8), odd);
+}
+
 struct Levels {
     __m128i red, green, blue;  // 6-bit levels, a byte per pixel
 };
 
 QNVFW_SSE2 inline __m128i Level(__m128i luma, __m128i biasedTerm) {
-    return _mm_min_epu8(_mm_subs_epu8(_mm_add_epi8(luma, biasedTerm), _mm_set1_epi8(64)), _mm_set1_epi8(63));
+    return _mm_subs_epu8(_mm_adds_epu8(luma, biasedTerm), _mm_set1_epi8(int8_t(ChromaTermBias)));
 }
 
 QNVFW_SSE2 inline Levels LevelsOf(__m128i luma, const BlockTerms &terms) {
@@ -88,25 +104,23 @@ QNVFW_SSE2 inline __m128i ShiftRight(__m128i v, int bits, uint8_t keep) {
     return _mm_and_si128(_mm_srli_epi16(v, bits), _mm_set1_epi8(int8_t(keep)));
 }
 
-QNVFW_SSE2 inline __m128i ReverseWords(__m128i v) {
-    return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
-}
-
-// 16 words, low bytes `low` and high bytes `high` in column order, stored
-// mirrored: column 15 first, at `out`.
+// 16 words of pair-swapped columns (column 1, 0, 3, 2, ...), low bytes `low`
+// and high bytes `high`, stored mirrored: column 15 first, at `out`.
 QNVFW_SSE2 inline void StoreWordsMirrored(uint8_t *out, __m128i low, __m128i high) {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), ReverseWords(_mm_unpackhi_epi8(low, high)));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), ReverseWords(_mm_unpacklo_epi8(low, high)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_shuffle_epi32(_mm_unpackhi_epi8(low, high), 0x1B));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), _mm_shuffle_epi32(_mm_unpacklo_epi8(low, high), 0x1B));
 }
 
-// R5 << 10 | G5 << 5 | B5 with the 5-bit levels the 6-bit ones >> 1.
+// R5 << 10 | G5 << 5 | B5 with the 5-bit levels the 6-bit ones >> 1; the
+// levels of pair-swapped columns.
 QNVFW_SSE2 inline void StoreRgb555(uint8_t *out, const Levels &v) {
     const __m128i high = _mm_or_si128(ShiftLeft(v.red, 1, 0x7C), ShiftRight(v.green, 4, 0x03));
     const __m128i low = _mm_or_si128(ShiftLeft(v.green, 4, 0xE0), ShiftRight(v.blue, 1, 0x1F));
     StoreWordsMirrored(out, low, high);
 }
 
-// R5 << 11 | G5 << 6 | B5: green's 6-bit field holds twice its 5-bit level.
+// R5 << 11 | G5 << 6 | B5: green's 6-bit field holds twice its 5-bit level;
+// the levels of pair-swapped columns.
 QNVFW_SSE2 inline void StoreRgb565(uint8_t *out, const Levels &v) {
     const __m128i high = _mm_or_si128(ShiftLeft(v.red, 2, 0xF8), ShiftRight(v.green, 3, 0x07));
     const __m128i low = _mm_or_si128(ShiftLeft(v.green, 5, 0xC0), ShiftRight(v.blue, 1, 0x1F));
@@ -131,15 +145,16 @@ QNVFW_SSE2 inline void StoreRgb24(uint8_t *out, const Levels &v) {
 // Steps of 8 blocks from the left of the source; their 16 output pixels end
 // where the previous step's begin. The blocks that do not fill a step go to
 // the scalar routine, whose output is the start of the mirrored rows.
-template <size_t P, void (*Store)(uint8_t *, const Levels &), YuvMirrorRowPair Scalar>
+template <size_t P, __m128i (*LumaTerms)(const uint8_t *), void (*Store)(uint8_t *, const Levels &),
+          YuvMirrorRowPair Scalar>
 QNVFW_SSE2 void MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
                               const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs) {
     uint32_t i = 0;
     for (; i + 8 <= pairs; i += 8) {
         const BlockTerms terms = TermsOf(cb + i, cr + i);
         const size_t out = (size_t(pairs - i) * 2 - 16) * P;
-        Store(outTop + out, LevelsOf(LumaTermsOf(lumaTop + 2 * size_t(i)), terms));
-        Store(outBottom + out, LevelsOf(LumaTermsOf(lumaBottom + 2 * size_t(i)), terms));
+        Store(outTop + out, LevelsOf(LumaTerms(lumaTop + 2 * size_t(i)), terms));
+        Store(outBottom + out, LevelsOf(LumaTerms(lumaBottom + 2 * size_t(i)), terms));
     }
     Scalar(lumaTop + 2 * size_t(i), lumaBottom + 2 * size_t(i), cb + i, cr + i, outTop, outBottom, pairs - i);
 }
@@ -149,22 +164,22 @@ QNVFW_SSE2 void MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom,
 QNVFW_SSE2_ENTRY void YuvToRgb555MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
                                                const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom,
                                                uint32_t pairs) {
-    MirrorRowPair<2, StoreRgb555, qnvfw::YuvToRgb555MirrorRowPair>(lumaTop, lumaBottom, cb, cr, outTop, outBottom,
-                                                                    pairs);
+    MirrorRowPair<2, PairSwappedLumaTermsOf, StoreRgb555, qnvfw::YuvToRgb555MirrorRowPair>(
+        lumaTop, lumaBottom, cb, cr, outTop, outBottom, pairs);
 }
 
 QNVFW_SSE2_ENTRY void YuvToRgb565MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
                                                const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom,
                                                uint32_t pairs) {
-    MirrorRowPair<2, StoreRgb565, qnvfw::YuvToRgb565MirrorRowPair>(lumaTop, lumaBottom, cb, cr, outTop, outBottom,
-                                                                    pairs);
+    MirrorRowPair<2, PairSwappedLumaTermsOf, StoreRgb565, qnvfw::YuvToRgb565MirrorRowPair>(
+        lumaTop, lumaBottom, cb, cr, outTop, outBottom, pairs);
 }
 
 QNVFW_SSE2_ENTRY void YuvToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
                                               const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom,
                                               uint32_t pairs) {
-    MirrorRowPair<3, StoreRgb24, qnvfw::YuvToRgb24MirrorRowPair>(lumaTop, lumaBottom, cb, cr, outTop, outBottom,
-                                                                  pairs);
+    MirrorRowPair<3, LumaTermsOf, StoreRgb24, qnvfw::YuvToRgb24MirrorRowPair>(lumaTop, lumaBottom, cb, cr, outTop,
+                                                                             outBottom, pairs);
 }
 
 }  // namespace qnvfw::sse2
