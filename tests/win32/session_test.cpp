@@ -255,6 +255,7 @@ struct FailureCase {
     unsigned driverCount;
     DeviceErrorCode code;
     std::vector<UINT> messages;
+    int32_t input = PixelFormatRgb24;
 };
 
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
@@ -267,7 +268,7 @@ TEST_P(OpenFailure, UndoesEveryStepAndGivesTheDriverItsOwn) {
     const std::vector<uint8_t> ownFormat = DriverFormat();
     VcamSetDriverCount(c.driverCount);
     VcamSetFailures(c.failures);
-    CaptureMode mode = Mode(6, 6, 320, 240);
+    CaptureMode mode = Mode(c.input, 6, 320, 240);
     EXPECT_EQ(Api().open(device, &mode), c.code);
     EXPECT_EQ(LoggedMessages(), c.messages);
     ExpectNoSession();
@@ -318,6 +319,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SetFormat", VcamFailSetFormat, 1, DeviceErrorSetFormat,
                     {kConnect, kUserData, kGetSequence, kGetSequence, kSetSequence, kGetFormat, kGetFormat,
                      kGetFormat, kSetFormat, kSetFormat, kSetSequence, kDisconnect}},
+        // The colour table is read after the driver took the session's format.
+        FailureCase{"PaletteRead", VcamFailThirdGetFormat, 1, DeviceErrorGetFormat,
+                    {kConnect, kUserData, kGetSequence, kGetSequence, kSetSequence, kGetFormat, kGetFormat,
+                     kGetFormat, kSetFormat, kGetFormat, kGetFormat, kSetFormat, kSetSequence, kDisconnect},
+                    PixelFormatPalette8},
         FailureCase{"StartCapture", VcamFailStartCapture, 1, DeviceErrorStartCapture,
                     {kConnect, kUserData, kGetSequence, kGetSequence, kSetSequence, kGetFormat, kGetFormat,
                      kGetFormat, kSetFormat, kStream, kYield, kStart, kStream, kYield, kSetFormat, kSetSequence,

@@ -66,7 +66,9 @@ LRESULT GetVideoFormat(CaptureWindow &, WPARAM size, LPARAM block) {
     Driver &d = TheDriver();
     if (!block) return Failing(d, VcamFailFormatSize) ? 0 : LRESULT(d.format.size());
     if (Failing(d, VcamFailGetFormat)) return 0;
-    if (d.formatReads++ > 0 && Failing(d, VcamFailSecondGetFormat)) return 0;
+    const uint32_t earlierReads = d.formatReads++;
+    if (earlierReads > 0 && Failing(d, VcamFailSecondGetFormat)) return 0;
+    if (earlierReads > 1 && Failing(d, VcamFailThirdGetFormat)) return 0;
     std::memcpy(reinterpret_cast<void *>(block), d.format.data(), std::min<size_t>(size, d.format.size()));
     return LRESULT(d.format.size());
 }

@@ -47,7 +47,10 @@ enum VcamFailure {
     /* Succeed on the first WM_CAP_GET_VIDEOFORMAT with a block, fail on the
      * next ones: the session's second read, or the palette read. Reads are
      * counted from the last VcamSetFailures. */
-    VcamFailSecondGetFormat = 1 << 9
+    VcamFailSecondGetFormat = 1 << 9,
+    /* Succeed on the first two, fail on the next ones: for a palettised
+     * session, the read of the colour table after the session's two. */
+    VcamFailThirdGetFormat = 1 << 10
 };
 
 /* Back to the test defaults: one driver at index 0; its own CAPTUREPARMS with
