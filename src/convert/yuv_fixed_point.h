@@ -37,6 +37,20 @@ constexpr int32_t ChromaTermFixed(FixedPointChromaTerm term, int32_t c) {
     return (d < 0) != term.negative ? -magnitude : magnitude;
 }
 
+// The same term from a signed 16 x 16-bit multiply of C - 128 keeping the
+// high half (SSE2's pmulhw), which floors: a multiplier of 32768 or more is
+// taken as multiplier - 65536, so C - 128 is added back, and where C < 128
+// the floor is one below the truncation (the product is never a multiple
+// of 65536 there), so 1 is added.
+constexpr int32_t SignedMultiplyHigh(int32_t a, int16_t b) { return (a * b) >> 16; }
+
+constexpr int32_t ChromaTermSignedMultiply(FixedPointChromaTerm term, int32_t c) {
+    const int32_t d = c - 128;
+    const int32_t floored = SignedMultiplyHigh(d, int16_t(term.multiplier)) + (term.multiplier >= 32768 ? d : 0);
+    const int32_t truncated = floored + (d < 0 ? 1 : 0);
+    return term.negative ? -truncated : truncated;
+}
+
 constexpr int32_t LumaTermFixed(int32_t y) {
     return int32_t((uint32_t(y > 16 ? y - 16 : 0) * LumaTermMultiplier) >> 16);
 }
@@ -46,7 +60,7 @@ namespace yuv_terms {
 template <typename Table>
 constexpr bool SameAsTable(FixedPointChromaTerm term, const Table &table) {
     for (int32_t c = 0; c < 256; ++c)
-        if (ChromaTermFixed(term, c) != table[c]) return false;
+        if (ChromaTermFixed(term, c) != table[c] || ChromaTermSignedMultiply(term, c) != table[c]) return false;
     return true;
 }
 

@@ -24,21 +24,24 @@ struct BlockTerms {
     __m128i red, green, blue;
 };
 
-// 16-bit lanes of signed terms (at most 63) as bytes of t + 192 (so the high
-// bytes are 0), each lane's value in both of its bytes.
+// 16-bit lanes of signed terms (at most 63) as bytes of t + 192, each
+// lane's value in both of its bytes (x 257, as t + 192 fits a byte).
 QNVFW_SSE2 inline __m128i PerColumn(__m128i signedTerms) {
-    const __m128i biased = _mm_add_epi16(signedTerms, _mm_set1_epi16(ChromaTermBias));
-    return _mm_or_si128(biased, _mm_slli_epi16(biased, 8));
+    return _mm_mullo_epi16(_mm_add_epi16(signedTerms, _mm_set1_epi16(ChromaTermBias)), _mm_set1_epi16(257));
 }
 
-// (|C - 128| x multiplier) >> 16 with the sign of C - 128; the
-// coefficient's sign is applied by the caller.
-QNVFW_SSE2 inline __m128i SignedMagnitude(__m128i negative, __m128i magnitudeBase, uint16_t multiplier) {
-    const __m128i magnitude = _mm_mulhi_epu16(magnitudeBase, _mm_set1_epi16(int16_t(multiplier)));
-    return _mm_sub_epi16(_mm_xor_si128(magnitude, negative), negative);
+// floor((C - 128) x multiplier / 65536) as ChromaTermSignedMultiply takes
+// it; `centred` is C - 128.
+template <uint16_t Multiplier>
+QNVFW_SSE2 inline __m128i FlooredTerm(__m128i centred) {
+    const __m128i high = _mm_mulhi_epi16(centred, _mm_set1_epi16(int16_t(Multiplier)));
+    if constexpr (Multiplier >= 32768) return _mm_add_epi16(high, centred);
+    return high;
 }
 
-// The terms of blocks 0-7 at `cb` and `cr`, for columns 0-15.
+// The terms of blocks 0-7 at `cb` and `cr`, for columns 0-15: each floored
+// product is made a truncated one by subtracting `negative` (-1 where
+// C < 128).
 QNVFW_SSE2 inline BlockTerms TermsOf(const uint8_t *cb, const uint8_t *cr) {
     const __m128i zero = _mm_setzero_si128(), offset = _mm_set1_epi16(128);
     const __m128i dCb = _mm_sub_epi16(
@@ -46,18 +49,17 @@ QNVFW_SSE2 inline BlockTerms TermsOf(const uint8_t *cb, const uint8_t *cr) {
     const __m128i dCr = _mm_sub_epi16(
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cr)), zero), offset);
     const __m128i negativeCb = _mm_cmpgt_epi16(zero, dCb), negativeCr = _mm_cmpgt_epi16(zero, dCr);
-    const __m128i aCb = _mm_max_epi16(dCb, _mm_sub_epi16(zero, dCb));
-    const __m128i aCr = _mm_max_epi16(dCr, _mm_sub_epi16(zero, dCr));
     static_assert(!RedFromCrFixed.negative && GreenFromCbFixed.negative && GreenFromCrFixed.negative &&
                   !BlueFromCbFixed.negative);
-    const __m128i red = SignedMagnitude(negativeCr, aCr, RedFromCrFixed.multiplier);
-    const __m128i blue = SignedMagnitude(negativeCb, aCb, BlueFromCbFixed.multiplier);
-    // Both green terms have negative coefficients: green = -(gCb + gCr).
-    const __m128i greenNegated = _mm_add_epi16(SignedMagnitude(negativeCb, aCb, GreenFromCbFixed.multiplier),
-                                               SignedMagnitude(negativeCr, aCr, GreenFromCrFixed.multiplier));
+    const __m128i red = _mm_sub_epi16(FlooredTerm<RedFromCrFixed.multiplier>(dCr), negativeCr);
+    const __m128i blue = _mm_sub_epi16(FlooredTerm<BlueFromCbFixed.multiplier>(dCb), negativeCb);
+    // Both green terms have negative coefficients: green is minus the sum
+    // of the two truncated products.
+    const __m128i green = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(negativeCb, negativeCr),
+                                                      FlooredTerm<GreenFromCbFixed.multiplier>(dCb)),
+                                        FlooredTerm<GreenFromCrFixed.multiplier>(dCr));
     // A blue term of 64 gives the same level as 63, as L >= 0.
-    return {PerColumn(red), PerColumn(_mm_sub_epi16(_mm_setzero_si128(), greenNegated)),
-            PerColumn(_mm_min_epi16(blue, _mm_set1_epi16(ChromaTermMax)))};
+    return {PerColumn(red), PerColumn(green), PerColumn(_mm_min_epi16(blue, _mm_set1_epi16(ChromaTermMax)))};
 }
 
 // Luma terms of 16 bytes of luma, in column order.
