@@ -23,11 +23,11 @@ struct BlockTerms {
     __m256i red, green, blue;
 };
 
-// 16-bit lanes of signed terms (at most 63) as bytes of t + 192 (so the high
-// bytes are 0), each lane's value in both of its bytes.
+// 16-bit lanes of signed terms (at most 63) as bytes of t + 192, each
+// lane's value in both of its bytes (x 257, as t + 192 fits a byte).
 QNVFW_AVX2 inline __m256i PerColumn(__m256i signedTerms) {
-    const __m256i biased = _mm256_add_epi16(signedTerms, _mm256_set1_epi16(ChromaTermBias));
-    return _mm256_or_si256(biased, _mm256_slli_epi16(biased, 8));
+    return _mm256_mullo_epi16(_mm256_add_epi16(signedTerms, _mm256_set1_epi16(ChromaTermBias)),
+                              _mm256_set1_epi16(257));
 }
 
 // |term| = (|C - 128| x multiplier) >> 16, signed like C - 128 (psignw also
