@@ -129,19 +129,31 @@ QNVFW_SSE2 inline void StoreRgb565(uint8_t *out, const Levels &v) {
     StoreWordsMirrored(out, low, high);
 }
 
-// Four columns of 32-bit pixels as 12 bytes, last column first.
-QNVFW_SSE2 inline __m128i Mirrored24(__m128i columns) { return Narrow24(_mm_shuffle_epi32(columns, 0x1B)); }
+// Two 6-byte runs in the low bytes of each 64-bit half, as 12 bytes, the
+// high half's run first; bytes 12-15 are 0.
+QNVFW_SSE2 inline __m128i HighRunFirst(__m128i runs) {
+    return _mm_or_si128(_mm_srli_si128(runs, 8), _mm_slli_si128(_mm_move_epi64(runs), 6));
+}
 
 // Bytes blue, green, red, each the 5-bit level x 8, for columns 15 down to
-// 0: 32-bit lanes of four columns each, reversed, narrowed to 3 bytes.
+// 0. A 16-bit lane holds columns 2j and 2j + 1, which are output as the 6
+// bytes (three words) B G | R B | G R of column 2j + 1 then 2j; the words
+// are made for all lanes at once, interleaved into one 6-byte run per
+// lane, and the runs stored last lane first.
 QNVFW_SSE2 inline void StoreRgb24(uint8_t *out, const Levels &v) {
     const __m128i blue = ShiftLeft(v.blue, 2, 0xF8), green = ShiftLeft(v.green, 2, 0xF8),
                   red = ShiftLeft(v.red, 2, 0xF8), zero = _mm_setzero_si128();
-    const __m128i blueGreenLow = _mm_unpacklo_epi8(blue, green), blueGreenHigh = _mm_unpackhi_epi8(blue, green);
-    const __m128i redLow = _mm_unpacklo_epi8(red, zero), redHigh = _mm_unpackhi_epi8(red, zero);
-    Store48(out, Mirrored24(_mm_unpackhi_epi16(blueGreenHigh, redHigh)),
-            Mirrored24(_mm_unpacklo_epi16(blueGreenHigh, redHigh)),
-            Mirrored24(_mm_unpackhi_epi16(blueGreenLow, redLow)), Mirrored24(_mm_unpacklo_epi16(blueGreenLow, redLow)));
+    const __m128i lowBytes = _mm_set1_epi16(0xFF), highBytes = _mm_set1_epi16(int16_t(0xFF00));
+    const __m128i first = _mm_or_si128(_mm_srli_epi16(blue, 8), _mm_and_si128(green, highBytes));
+    const __m128i second = _mm_or_si128(_mm_srli_epi16(red, 8), _mm_slli_epi16(blue, 8));
+    const __m128i third = _mm_or_si128(_mm_and_si128(green, lowBytes), _mm_slli_epi16(red, 8));
+    const __m128i firstSecondLow = _mm_unpacklo_epi16(first, second),
+                  firstSecondHigh = _mm_unpackhi_epi16(first, second);
+    const __m128i thirdLow = _mm_unpacklo_epi16(third, zero), thirdHigh = _mm_unpackhi_epi16(third, zero);
+    Store48(out, HighRunFirst(_mm_unpackhi_epi32(firstSecondHigh, thirdHigh)),
+            HighRunFirst(_mm_unpacklo_epi32(firstSecondHigh, thirdHigh)),
+            HighRunFirst(_mm_unpackhi_epi32(firstSecondLow, thirdLow)),
+            HighRunFirst(_mm_unpacklo_epi32(firstSecondLow, thirdLow)));
 }
 
 // Steps of 8 blocks from the left of the source; their 16 output pixels end
