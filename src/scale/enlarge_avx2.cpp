@@ -129,21 +129,11 @@ constexpr auto By2Rgb24 = EnlargeBy2<3, ExpandRowsRgb24>;
 
 }  // namespace
 
-void ScaleRgb555By2(CaptureBuffer *slot, int32_t w, int32_t h) { By2Rgb555(slot->pixels, w, h); }
-void ScaleRgb565By2(CaptureBuffer *slot, int32_t w, int32_t h) { By2Rgb565(slot->pixels, w, h); }
-void ScaleRgb24By2(CaptureBuffer *slot, int32_t w, int32_t h) { By2Rgb24(slot->pixels, w, h); }
-
-void ScaleRgb555By4(CaptureBuffer *slot, int32_t w, int32_t h) {
-    By2Rgb555(slot->pixels, w, h);
-    By2Rgb555(slot->pixels, 2 * w, 2 * h);
-}
-void ScaleRgb565By4(CaptureBuffer *slot, int32_t w, int32_t h) {
-    By2Rgb565(slot->pixels, w, h);
-    By2Rgb565(slot->pixels, 2 * w, 2 * h);
-}
-void ScaleRgb24By4(CaptureBuffer *slot, int32_t w, int32_t h) {
-    By2Rgb24(slot->pixels, w, h);
-    By2Rgb24(slot->pixels, 2 * w, 2 * h);
-}
+void ScaleRgb555By2(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy2<By2Rgb555>(slot, w, h); }
+void ScaleRgb565By2(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy2<By2Rgb565>(slot, w, h); }
+void ScaleRgb24By2(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy2<By2Rgb24>(slot, w, h); }
+void ScaleRgb555By4(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy4<By2Rgb555>(slot, w, h); }
+void ScaleRgb565By4(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy4<By2Rgb565>(slot, w, h); }
+void ScaleRgb24By4(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy4<By2Rgb24>(slot, w, h); }
 
 }  // namespace qnvfw::avx2

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "qnvfw.h"
 #include "scale/packed_pixel.h"
 
 namespace qnvfw {
@@ -33,6 +34,18 @@ void EnlargeBy2(uint8_t *pixels, int32_t w, int32_t h) {
         uint8_t *odd = even + 2 * rowBytes;
         ExpandRows(pixels + size_t(y) * rowBytes, even, y == h - 1 ? nullptr : odd + 2 * rowBytes, odd, w);
     }
+}
+
+// A path's scalers from its factor-2 pass.
+template <void (*By2)(uint8_t *, int32_t, int32_t)>
+void ScaleBy2(CaptureBuffer *slot, int32_t w, int32_t h) {
+    By2(slot->pixels, w, h);
+}
+
+template <void (*By2)(uint8_t *, int32_t, int32_t)>
+void ScaleBy4(CaptureBuffer *slot, int32_t w, int32_t h) {
+    By2(slot->pixels, w, h);
+    By2(slot->pixels, 2 * w, 2 * h);
 }
 
 // Pixel x of the odd row from pixel x of the even row.
