@@ -55,7 +55,12 @@ enum DeviceErrorCode {
     DeviceErrorSequenceSetup = 11,
     DeviceErrorNoFrame = 13,
     DeviceErrorNotSupported = 14,
-    DeviceErrorInvalidHandle = 15 /* not a handle of a connected device */
+    DeviceErrorInvalidHandle = 15, /* not a handle of a connected device */
+    DeviceErrorInvalidArgument = 16, /* a null out-argument */
+    DeviceErrorBusy = 17,          /* called from inside this device's DeviceClose, by a window
+                                      procedure it dispatched; nothing changed */
+    DeviceErrorWrongThread = 18    /* DeviceClose on a thread other than the one that opened the
+                                      session; nothing changed */
 };
 
 /* Device properties; this driver serves none of them. */

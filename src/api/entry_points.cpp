@@ -4,9 +4,26 @@
 #include "records/mode_limits.h"
 #include "scale/scaler_table.h"
 #include "session/capture_device.h"
+#include "session/device_calls.h"
 #include "session/frame_delivery.h"
 #include "session/live_devices.h"
-#include "session/session.h"
+
+namespace {
+
+// Runs call(device) on the live device `handle`, which stays allocated
+// until the call returns even when another call disconnects it meanwhile.
+// A handle that is not a live device is refused before anything is read
+// through it or through the other arguments.
+template <typename Call>
+DeviceErrorCode OnLiveDevice(unsigned long handle, Call call) {
+    qnvfw::CaptureDevice *device = qnvfw::EnterLiveDevice(handle);
+    if (!device) return DeviceErrorInvalidHandle;
+    const DeviceErrorCode code = call(*device);
+    qnvfw::LeaveDevice(*device);
+    return code;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -22,6 +39,8 @@ int DeviceQuerySupport(unsigned short, CaptureMode *mode) {
 int DeviceQuerySettingSupport(DeviceProperty) { return 0; }
 
 DeviceErrorCode DeviceConnect(void *instance, unsigned short driverIndex, unsigned long *handle) {
+    // Without a place for the handle the device could never be disconnected.
+    if (!handle) return DeviceErrorInvalidArgument;
     qnvfw::CaptureDevice *device = qnvfw::CreateDevice(static_cast<HINSTANCE>(instance), driverIndex);
     if (!device) return DeviceErrorNoMemory;
     qnvfw::AddLiveDevice(*device);
@@ -31,40 +50,48 @@ DeviceErrorCode DeviceConnect(void *instance, unsigned short driverIndex, unsign
 
 DeviceErrorCode DeviceSetOrGet(unsigned long, DeviceProperty, unsigned long) { return DeviceErrorNotSupported; }
 
-// A handle that is not a live device is refused before anything is read
-// through it or through the other arguments.
-
 DeviceErrorCode DeviceOpen(unsigned long handle, CaptureMode *mode) {
-    qnvfw::CaptureDevice *device = qnvfw::FindLiveDevice(handle);
-    if (!device) return DeviceErrorInvalidHandle;
-    // No mode is answered as DeviceQuerySupport answers it: not served.
-    return mode ? qnvfw::OpenSession(*device, *mode) : DeviceErrorModeNotSupported;
+    return OnLiveDevice(handle, [mode](qnvfw::CaptureDevice &device) {
+        // No mode is answered as DeviceQuerySupport answers it: not served.
+        return mode ? qnvfw::OpenDevice(device, *mode) : DeviceErrorModeNotSupported;
+    });
 }
 
 DeviceErrorCode DeviceTest(unsigned long handle, int *ready) {
-    qnvfw::CaptureDevice *device = qnvfw::FindLiveDevice(handle);
-    return device ? qnvfw::TestForFrame(*device, ready) : DeviceErrorInvalidHandle;
+    uint32_t fault = 0;
+    bool pending = false;
+    const DeviceErrorCode code = OnLiveDevice(handle, [&](qnvfw::CaptureDevice &device) {
+        fault = qnvfw::TakeFault(device);
+        pending = qnvfw::FramePending(device);
+        return DeviceErrorNone;
+    });
+    if (code != DeviceErrorNone) return code;
+    // Raised once the device is let go of: a host handler may unwind
+    // instead of resuming.
+    if (fault) RaiseException(fault, 0, 0, nullptr);
+    if (!ready) return DeviceErrorInvalidArgument;
+    *ready = pending;
+    return DeviceErrorNone;
 }
 
 DeviceErrorCode DeviceRead(unsigned long handle, CaptureBuffer **frame) {
-    qnvfw::CaptureDevice *device = qnvfw::FindLiveDevice(handle);
-    return device ? qnvfw::ReadFrame(*device, frame) : DeviceErrorInvalidHandle;
+    return OnLiveDevice(handle, [frame](qnvfw::CaptureDevice &device) {
+        return frame ? qnvfw::ReadFrame(device, frame) : DeviceErrorInvalidArgument;
+    });
 }
 
-DeviceErrorCode DeviceClose(unsigned long handle) {
-    qnvfw::CaptureDevice *device = qnvfw::FindLiveDevice(handle);
-    return device ? qnvfw::CloseSession(*device) : DeviceErrorInvalidHandle;
-}
+DeviceErrorCode DeviceClose(unsigned long handle) { return OnLiveDevice(handle, qnvfw::CloseDevice); }
 
 void DeviceDisconnect(unsigned long handle) {
-    // Out of the set first: a second disconnect of the same handle finds
-    // nothing to release.
+    // Out of the set first: later calls with the handle, a second
+    // disconnect among them, find nothing.
     qnvfw::CaptureDevice *device = qnvfw::TakeLiveDevice(handle);
     if (!device) return;
     // A session left open would keep the capture service calling into the
-    // released device: close it first.
-    qnvfw::CloseSession(*device);
-    qnvfw::DestroyDevice(device);
+    // device: it is closed first, on its own thread. The device is released
+    // when that close and every other running call have returned.
+    qnvfw::CloseForDisconnect(*device);
+    qnvfw::LeaveDevice(*device);
 }
 
 }

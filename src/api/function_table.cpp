@@ -12,6 +12,6 @@ constinit const DeviceFunctionTable kFunctionTable = {
 }  // namespace
 
 extern "C" void GetQNVideoDeviceAPI(const DeviceFunctionTable **table, uint32_t *version) {
-    *table = &kFunctionTable;
-    *version = QNVFW_API_VERSION;
+    if (table) *table = &kFunctionTable;
+    if (version) *version = QNVFW_API_VERSION;
 }

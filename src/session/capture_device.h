@@ -12,6 +12,8 @@ namespace qnvfw {
 
 inline constexpr int kSlotCount = 20;
 
+enum class SessionState : uint8_t { None, Opening, Open, Closing };
+
 struct CaptureDevice {
     CaptureMode mode;                     // copy taken by the current or last open
     uint16_t driverIndex;
@@ -30,15 +32,20 @@ struct CaptureDevice {
     CaptureBuffer slots[kSlotCount];
     CaptureBuffer *pending;               // shared with the capture thread
     PaletteTable palette;
-    int32_t faultPending;                 // shared with the capture thread
-    uint32_t faultCode;
+    uint32_t faultCode;                   // shared with the capture thread; 0 while none is recorded
+    // Under the lock of the live devices (live_devices.h).
     CaptureDevice *nextLive;              // link in the set of live devices
+    bool live;                            // in that set: DeviceDisconnect has not taken it out
+    uint32_t calls;                       // entry-point calls running on it, plus one while a session is open
+    SessionState sessionState;
+    DWORD sessionThread;                  // the thread that opened the session and owns its windows
 };
 
 // A device in its state at creation, or null when memory is short.
 CaptureDevice *CreateDevice(HINSTANCE instance, uint16_t driverIndex);
 
-// Releases the format blocks and the device. The session must be closed.
+// Releases the format blocks and the device. The session must be closed
+// and no call may be running on it.
 void DestroyDevice(CaptureDevice *device);
 
 // Releases both format blocks, if present.

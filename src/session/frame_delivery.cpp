@@ -59,7 +59,9 @@ LRESULT CALLBACK StreamCallback(HWND window, VIDEOHDR *header) {
 }
 
 LRESULT CALLBACK YieldCallback(HWND) {
-    DrainMessages();
+    // The capture service's own thread: a quit message there is no host's.
+    QuitMessage quit;
+    DrainMessages(quit);
     return 1;
 }
 
@@ -96,17 +98,17 @@ CaptureBuffer *TakeFreeSlot(CaptureDevice &device) {
 }
 
 void RecordFault(CaptureDevice &device, uint32_t code) {
-    Shared(device.faultCode).store(code, std::memory_order_relaxed);
-    Shared(device.faultPending).store(1, std::memory_order_release);
+    Shared(device.faultCode).store(code, std::memory_order_release);
 }
 
-DeviceErrorCode TestForFrame(CaptureDevice &device, int *ready) {
-    if (Shared(device.faultPending).load(std::memory_order_acquire) != 0) {
-        Shared(device.faultPending).store(0, std::memory_order_relaxed);
-        RaiseException(Shared(device.faultCode).load(std::memory_order_relaxed), 0, 0, nullptr);
-    }
-    *ready = Shared(device.pending).load(std::memory_order_acquire) != nullptr;
-    return DeviceErrorNone;
+uint32_t TakeFault(CaptureDevice &device) {
+    // One exchange: a fault recorded meanwhile is either taken now or left
+    // for the next call, never both.
+    return Shared(device.faultCode).exchange(0, std::memory_order_acquire);
+}
+
+bool FramePending(CaptureDevice &device) {
+    return Shared(device.pending).load(std::memory_order_acquire) != nullptr;
 }
 
 DeviceErrorCode ReadFrame(CaptureDevice &device, CaptureBuffer **frame) {

@@ -1,7 +1,7 @@
 // Frame delivery: the capture thread's callbacks put converted frames into
 // free slots; the host polls and takes them. The words both threads touch
-// (pending, faultPending, faultCode, each slot's inUse) are published with
-// release and read with acquire order; nothing here locks or allocates.
+// (pending, faultCode, each slot's inUse) are published with release and
+// read with acquire order; nothing here locks or allocates.
 #pragma once
 
 #include "qnvfw.h"
@@ -23,11 +23,14 @@ void HandleFrame(CaptureDevice &device, const VIDEOHDR &header);
 
 // The first free slot, now taken, or null when all are taken.
 CaptureBuffer *TakeFreeSlot(CaptureDevice &device);
+// Records a fault for the host; a newer one replaces an older one not yet
+// taken. The code is its own flag: exception codes are never 0.
 void RecordFault(CaptureDevice &device, uint32_t code);
 
-// The bodies of DeviceTest and DeviceRead, on the host's thread. TestForFrame
-// first raises a recorded fault again, as a continuable exception.
-DeviceErrorCode TestForFrame(CaptureDevice &device, int *ready);
+// On the host's side: the recorded fault's code, now cleared, or 0.
+uint32_t TakeFault(CaptureDevice &device);
+bool FramePending(CaptureDevice &device);
+// The body of DeviceRead.
 DeviceErrorCode ReadFrame(CaptureDevice &device, CaptureBuffer **frame);
 
 }  // namespace qnvfw

@@ -4,9 +4,13 @@
 
 namespace qnvfw {
 
-void DrainMessages() {
+void DrainMessages(QuitMessage &quit) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quit = {true, int(message.wParam)};
+            continue;
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

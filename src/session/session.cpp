@@ -54,19 +54,24 @@ bool ChooseRoutines(CaptureDevice &device) {
 }
 
 // Until the capture service reports that it has stopped, serves the
-// messages its capture thread is sending to this thread's windows.
+// messages its capture thread is sending to this thread's windows. Between
+// passes the thread sleeps until a message comes or 10 ms have gone by;
+// there is no limit, since the slots may be released only once capture has
+// stopped. The host's quit message, if the drain takes it, is posted again.
 void WaitForCaptureToStop(HWND captureWindow) {
+    QuitMessage quit;
     for (;;) {
-        DrainMessages();
+        DrainMessages(quit);
         CAPSTATUS status{};
-        if (!GetStatus(captureWindow, status) || !status.fCapturingNow) return;
+        if (!GetStatus(captureWindow, status) || !status.fCapturingNow) break;
+        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+    if (quit.taken) PostQuitMessage(quit.exitCode);
 }
 
 }  // namespace
 
 DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
-    if (device.captureWindow) return DeviceErrorRegisterClass;
     std::memcpy(&device.mode, &mode, sizeof mode);
     device.formatSaved = false;
     // Sizes that wrap in 32-bit arithmetic would give slots too small for
@@ -85,7 +90,7 @@ DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
 
     const int w = device.mode.captureWidth;
     const int h = device.mode.captureHeight;
-    device.frameWindow = CreateFrameWindow(device.instance, w, h);
+    device.frameWindow = CreateFrameWindow(device, w, h);
     if (!device.frameWindow) return UndoOpen(device, Undo::FrameWindow, DeviceErrorCreateFrameWindow);
     SizeFrameWindow(device.frameWindow, w, h);
     device.captureWindow = CreateCaptureWindow(device.frameWindow, w, h);

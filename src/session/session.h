@@ -8,9 +8,7 @@ namespace qnvfw {
 
 // Opens a session and starts streaming. On failure everything set up is
 // undone, the driver given back its own settings and format, and the code
-// of the failing step returned. A device whose session is open is left
-// untouched and answers DeviceErrorRegisterClass, as a second session under
-// the same module instance does.
+// of the failing step returned. The device must have no session.
 DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode);
 
 // Stops streaming, waits until the capture service has stopped, gives the
