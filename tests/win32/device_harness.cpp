@@ -10,19 +10,18 @@ namespace qnvfw_test {
 
 namespace {
 
-// Armed only around DeviceTest on the host's thread, so faults on the
+// Armed only around DeviceTest on the calling thread, so faults on the
 // capture thread still reach the device's own guard.
 struct Catch {
-    DWORD thread = 0;
     bool armed = false;
     bool raised = false;
     DWORD code = 0;
     bool continuable = false;
 };
-Catch theCatch;
+thread_local Catch theCatch;
 
 LONG CALLBACK CatchRaised(EXCEPTION_POINTERS *info) {
-    if (!theCatch.armed || GetCurrentThreadId() != theCatch.thread) return EXCEPTION_CONTINUE_SEARCH;
+    if (!theCatch.armed) return EXCEPTION_CONTINUE_SEARCH;
     theCatch.armed = false;
     theCatch.raised = true;
     theCatch.code = info->ExceptionRecord->ExceptionCode;
@@ -135,18 +134,32 @@ std::vector<uint8_t> FormatBlock(int32_t width, int32_t height, uint16_t bits, u
 
 unsigned Deliver(unsigned n) { return VcamDeliver(n, 5000); }
 
-TestResult TestDevice(unsigned long device) {
+TestResult TestDevice(unsigned long device, bool withReady) {
     static const PVOID handler = AddVectoredExceptionHandler(1, CatchRaised);
     (void)handler;
-    theCatch = Catch{GetCurrentThreadId(), true};
+    theCatch = Catch{true};
     TestResult result{};
     result.ready = -1;
-    result.code = Api().test(device, &result.ready);
+    result.code = Api().test(device, withReady ? &result.ready : nullptr);
     theCatch.armed = false;
     result.raised = theCatch.raised;
     result.exceptionCode = theCatch.code;
     result.continuable = theCatch.continuable;
     return result;
+}
+
+size_t HeapBytesInUse() {
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    size_t bytes = 0;
+    for (DWORD i = 0; i < count && i < 64; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return bytes;
 }
 
 void ConnectedDevice::SetUp() {

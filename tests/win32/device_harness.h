@@ -63,9 +63,29 @@ struct TestResult {
     DWORD exceptionCode;
     bool continuable;
 };
-// Calls DeviceTest; an exception it raises on this thread is caught and
-// execution resumed.
-TestResult TestDevice(unsigned long device);
+// Calls DeviceTest, on any thread; an exception it raises there is caught
+// and execution resumed. Without `withReady` the ready flag passed is null.
+TestResult TestDevice(unsigned long device, bool withReady = true);
+
+// Dispatches this thread's messages until done() holds or timeoutMs have
+// passed; false on the timeout.
+template <typename Done>
+bool PumpUntil(Done done, DWORD timeoutMs = 5000) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (done()) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+// Bytes in use in all of the process's heaps.
+size_t HeapBytesInUse();
 
 // The vcam reset to its defaults and a device connected to driver 0 under
 // this program's instance. Ends with DeviceClose and DeviceDisconnect.

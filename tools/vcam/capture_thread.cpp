@@ -88,6 +88,11 @@ uint8_t *GuardedCopy(Stream &s, const std::vector<uint8_t> &bytes) {
     return s.guarded;
 }
 
+// Every 3-byte group of the frame holds the low 24 bits of its number.
+void StampNumber(std::vector<uint8_t> &bytes, uint32_t number) {
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(number >> (8 * (i % 3)));
+}
+
 // Calls the yield callback; false when it asks capture to stop.
 bool CallYield(const Capture &c) {
     if (!c.yield) return true;
@@ -132,7 +137,7 @@ void DeliverFrame(Capture &c, Stream &s) {
     FrameSource source;
     std::vector<uint8_t> format;
     uint32_t number;
-    bool faulting, fenced, guarded;
+    bool faulting, fenced, guarded, numbered;
     {
         DriverLock lock;
         const Driver &d = TheDriver();
@@ -142,10 +147,12 @@ void DeliverFrame(Capture &c, Stream &s) {
         faulting = d.faultingFrame;
         fenced = d.fencedFrame;
         guarded = d.guardedFrame;
+        numbered = d.numberedFrames;
     }
     // Drawn outside the lock, so that the host's controls never wait for it.
     VIDEOHDR header{};
     header.dwBytesUsed = ProduceFrame(source, format, number, s.pictures, s.bytes);
+    if (numbered) StampNumber(s.bytes, number);
     header.dwBufferLength = DWORD(s.bytes.size());
     header.lpData = static_cast<LPBYTE>(faulting ? FaultingPage(s, s.bytes.size())
                                         : guarded  ? GuardedCopy(s, s.bytes)
@@ -174,6 +181,12 @@ DWORD WINAPI CaptureMain(void *arg) {
     Stream s;
     s.bytes.reserve(1);  // an empty frame still has an address
     while (WaitForFrame(c)) DeliverFrame(c, s);
+    DWORD stopDelayMs;
+    {
+        DriverLock lock;
+        stopDelayMs = TheDriver().stopDelayMs;
+    }
+    if (stopDelayMs) Sleep(stopDelayMs);
     if (s.page) VirtualFree(s.page, 0, MEM_RELEASE);
     if (s.fence) VirtualFree(s.fence, 0, MEM_RELEASE);
     if (s.guarded) VirtualFree(s.guarded, 0, MEM_RELEASE);

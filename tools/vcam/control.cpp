@@ -152,6 +152,16 @@ void VcamSetFreeRunning(int on) {
     TheDriver().freeRunning = on != 0;
 }
 
+void VcamSetNumberedFrames(int on) {
+    DriverLock lock;
+    TheDriver().numberedFrames = on != 0;
+}
+
+void VcamSetStopDelay(unsigned ms) {
+    DriverLock lock;
+    TheDriver().stopDelayMs = ms;
+}
+
 uint32_t VcamFramesProduced(void) {
     DriverLock lock;
     return TheDriver().framesCaptured;

@@ -31,6 +31,8 @@ struct Driver {
     bool fencedFrame = false;
     bool guardedFrame = false;
     bool freeRunning = false;
+    bool numberedFrames = false;
+    unsigned stopDelayMs = 0;
     unsigned credit = 0;          // lock-step frames asked for and not yet started
     uint32_t framesCaptured = 0;  // by every capture thread: what VcamDeliver waits for
     CallbackTimes callbackTimes;

@@ -127,6 +127,16 @@ VCAM_API unsigned VcamDeliver(unsigned n, unsigned timeoutMs);
  * settings in force when capture started. */
 VCAM_API void VcamSetFreeRunning(int on);
 
+/* Host stress controls. Numbered frames: each frame's bytes are overwritten
+ * with its number (the count of frames produced before it) as repeated
+ * 3-byte little-endian groups of its low 24 bits, so that every RGB24 pixel
+ * holds it; dwBytesUsed stays as the source sets it. Stop delay: after a
+ * request to stop (WM_CAP_ABORT, disconnect, destruction) the capture thread
+ * delivers no more frames but keeps running, and reported as capturing, for
+ * that many milliseconds, as a driver that is slow to return its buffers. */
+VCAM_API void VcamSetNumberedFrames(int on);
+VCAM_API void VcamSetStopDelay(unsigned ms);
+
 /* Frames the capture threads have produced since the service was loaded or
  * last reset, whether or not a stream callback took them. */
 VCAM_API uint32_t VcamFramesProduced(void);
