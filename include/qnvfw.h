@@ -57,8 +57,8 @@ enum DeviceErrorCode {
     DeviceErrorNotSupported = 14,
     DeviceErrorInvalidHandle = 15, /* not a handle of a connected device */
     DeviceErrorInvalidArgument = 16, /* a null out-argument */
-    DeviceErrorBusy = 17,          /* called from inside this device's DeviceClose, by a window
-                                      procedure it dispatched; nothing changed */
+    DeviceErrorBusy = 17,          /* the session is closing: DeviceOpen, or DeviceClose from a window
+                                      procedure that its DeviceClose dispatched; nothing changed */
     DeviceErrorWrongThread = 18    /* DeviceClose on a thread other than the one that opened the
                                       session; nothing changed */
 };
@@ -116,11 +116,16 @@ typedef enum DeviceErrorCode (QNVFW_CALL *DevicePropertyFn)(unsigned long handle
                                                          unsigned long value);
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceOpenFn)(unsigned long handle, CaptureMode *mode);
 /* A fault caught while a frame was processed is raised again here, on the
- * host's thread, as a continuable structured exception with its code; a
- * host that resumes execution then gets the ready flag. */
+ * calling thread, as a continuable structured exception with its code; a
+ * host that resumes execution then gets the ready flag (or, for a null
+ * ready, DeviceErrorInvalidArgument). */
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceTestFn)(unsigned long handle, int *ready);
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceReadFn)(unsigned long handle, CaptureBuffer **frame);
+/* The session belongs to the thread that opened it, which must dispatch its
+ * messages while the session is open and close it before it exits. */
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceCloseFn)(unsigned long handle);
+/* Any thread: a session of another thread is closed there, the next time
+ * that thread dispatches its messages; the device is released after that. */
 typedef void (QNVFW_CALL *DeviceDisconnectFn)(unsigned long handle);
 
 /* Slots 4 and 5 hold the same routine: it serves as setter and getter and
