@@ -18,7 +18,8 @@ DeviceErrorCode OpenDevice(CaptureDevice &device, const CaptureMode &mode) {
     DeviceErrorCode code = BeginOpen(device);
     if (code != DeviceErrorNone) return code;
     code = OpenSession(device, mode);
-    if (EndOpen(device, code == DeviceErrorNone) || code != DeviceErrorNone) return code;
+    const bool opened = code == DeviceErrorNone;
+    if (EndOpen(device, opened) || !opened) return code;
     // Disconnected meanwhile, by another thread: the handle is gone, so
     // nothing else could close this session.
     if (BeginClose(device, false) == CloseStart::Proceed) CloseNow(device);

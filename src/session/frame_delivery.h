@@ -24,7 +24,8 @@ void HandleFrame(CaptureDevice &device, const VIDEOHDR &header);
 // The first free slot, now taken, or null when all are taken.
 CaptureBuffer *TakeFreeSlot(CaptureDevice &device);
 // Records a fault for the host; a newer one replaces an older one not yet
-// taken. The code is its own flag: exception codes are never 0.
+// taken. The code is its own flag, 0 for none: no fault carries 0, the
+// code of success.
 void RecordFault(CaptureDevice &device, uint32_t code);
 
 // On the host's side: the recorded fault's code, now cleared, or 0.

@@ -184,6 +184,23 @@ TEST_F(HostCalls, DisconnectOnAnotherThreadClosesTheSessionOnItsOwn) {
     Api().disconnect(next);
 }
 
+TEST_F(HostCalls, DisconnectOnAnotherThreadDuringOpenLeavesNoSession) {
+    // The other thread disconnects as soon as the open has sent its first
+    // message, mostly while it goes on; a disconnect that comes later finds
+    // the session open and has it closed here.
+    OtherThread other([this] {
+        while (VcamLogCount() == 0) YieldProcessor();
+        Api().disconnect(device);
+    });
+    const DeviceErrorCode code = Api().open(device, &mode);
+    other.Join();
+    std::printf("open returned %d\n", int(code));
+    EXPECT_TRUE(code == DeviceErrorInvalidHandle || code == DeviceErrorNone) << code;
+    EXPECT_TRUE(PumpUntil([] { return Stats().windowsAlive == 0; }));
+    ExpectClosed();
+    EXPECT_EQ(Api().close(device), DeviceErrorInvalidHandle);
+}
+
 TEST_F(HostCalls, CloseOnAnotherThreadIsRefusedAndChangesNothing) {
     ASSERT_EQ(Api().open(device, &mode), DeviceErrorNone);
     int code = -1;
