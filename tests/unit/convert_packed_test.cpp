@@ -43,7 +43,10 @@ std::vector<uint8_t> Convert(const Packed &packed, const std::vector<uint8_t> &s
 
 std::vector<uint8_t> WordBytes(std::initializer_list<uint16_t> words) {
     std::vector<uint8_t> bytes;
-    for (uint16_t word : words) bytes.insert(bytes.end(), {uint8_t(word), uint8_t(word >> 8)});
+    for (uint16_t word : words) {
+        bytes.push_back(uint8_t(word));
+        bytes.push_back(uint8_t(word >> 8));
+    }
     return bytes;
 }
 
