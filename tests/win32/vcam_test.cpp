@@ -554,13 +554,25 @@ TEST_F(VcamTest, UnreadablePictureIsRefusedAndChangesNothing) {
     EXPECT_EQ(g_seen.bytes, std::vector<uint8_t>(frame, frame + 3));
 }
 
-// Spends at least 2 ms, measured on the same clock as the service's.
-LRESULT CALLBACK SlowStream(HWND, VIDEOHDR *) {
+// Spends at least `ms` milliseconds, measured on the same clock as the service's.
+void Spend(int ms) {
     LARGE_INTEGER frequency, start, now;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     do QueryPerformanceCounter(&now);
-    while ((now.QuadPart - start.QuadPart) * 1000 < 2 * frequency.QuadPart);
+    while ((now.QuadPart - start.QuadPart) * 1000 < ms * frequency.QuadPart);
+}
+
+LRESULT CALLBACK SlowStream(HWND, VIDEOHDR *) {
+    Spend(2);
+    return 1;
+}
+
+// 2 ms before its question to the window, 3 ms after the answer.
+LRESULT CALLBACK AskingStream(HWND window, VIDEOHDR *) {
+    Spend(2);
+    SendMessageA(window, WM_CAP_GET_USER_DATA, 0, 0);
+    Spend(3);
     return 1;
 }
 
@@ -588,6 +600,57 @@ TEST_F(VcamTest, CountsFramesProducedAndTimesTheStreamCallback) {
     VcamReset();
     EXPECT_EQ(VcamFramesProduced(), 0u);
     EXPECT_EQ(VcamCallbackTimes(&mean, &p99), 0);
+}
+
+TEST_F(VcamTest, SplitsTheCallbackTimeAtTheWindowsAnswer) {
+    VcamCallbackParts parts{-1, -1, -1, -1};
+    EXPECT_EQ(VcamCallbackSplit(&parts), 0);
+    EXPECT_EQ(parts.hostWaitMeanMicros, -1);
+    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+    struct Case {
+        CAPVIDEOCALLBACK stream;
+        double waitAtLeast, workAtLeast;
+    };
+    // A callback that never asks the window waits for nothing.
+    const Case cases[] = {{AskingStream, 2000, 3000}, {SlowStream, 0, 2000}};
+    for (const Case &c : cases) {
+        VcamReset();
+        ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+        ASSERT_NE(Send(WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, reinterpret_cast<const void *>(c.stream)), 0);
+        ASSERT_NE(Send(WM_CAP_SEQUENCE_NOFILE), 0);
+        ASSERT_EQ(VcamDeliver(3, kTimeoutMs), 3u);
+        StopStreaming();
+        double mean = 0, p99 = 0;
+        ASSERT_EQ(VcamCallbackTimes(&mean, &p99), 1);
+        ASSERT_EQ(VcamCallbackSplit(&parts), 1);
+        EXPECT_GE(parts.hostWaitMeanMicros, c.waitAtLeast);
+        EXPECT_GE(parts.workMeanMicros, c.workAtLeast);
+        if (c.waitAtLeast == 0) {
+            EXPECT_EQ(parts.hostWaitMeanMicros, 0);
+        }
+        EXPECT_GE(parts.hostWaitP99Micros, parts.hostWaitMeanMicros);
+        EXPECT_GE(parts.workP99Micros, parts.workMeanMicros);
+        // The parts are the whole, to the rounding of the two sums.
+        EXPECT_NEAR(parts.hostWaitMeanMicros + parts.workMeanMicros, mean, 0.01);
+    }
+    VcamReset();
+    EXPECT_EQ(VcamCallbackSplit(&parts), 0);
+}
+
+TEST_F(VcamTest, TheLogKeepsTheMostRecentMessages) {
+    constexpr unsigned kLimit = 16384;
+    for (unsigned i = 0; i < kLimit + 10; ++i) Send(WM_CAP_SET_USER_DATA, 0, reinterpret_cast<const void *>(i));
+    Send(WM_CAP_GET_USER_DATA);
+    ASSERT_EQ(VcamLogCount(), kLimit);
+    VcamLogEntry entry;
+    // The oldest kept is the 12th message sent; the newest has its result.
+    ASSERT_TRUE(VcamLogAt(0, &entry));
+    EXPECT_EQ(entry.message, UINT(WM_CAP_SET_USER_DATA));
+    EXPECT_EQ(entry.lParam, 11);
+    ASSERT_TRUE(VcamLogAt(kLimit - 1, &entry));
+    EXPECT_EQ(entry.message, UINT(WM_CAP_GET_USER_DATA));
+    EXPECT_EQ(entry.result, LRESULT(kLimit + 9));
+    EXPECT_FALSE(VcamLogAt(kLimit, &entry));
 }
 
 // What EncodeFrame lays out, on pictures small enough to spell out.

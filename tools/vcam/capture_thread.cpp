@@ -153,9 +153,13 @@ void DeliverFrame(Capture &c, Stream &s) {
                                                    : s.bytes.data());
     header.dwTimeCaptured = GetTickCount() - c.startTick;
     header.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
+    {
+        DriverLock lock;
+        c.userDataAnswered = 0;
+    }
     const int64_t start = NowTicks();
     if (c.stream) c.stream(c.window, &header);
-    const double micros = TicksToMicros(NowTicks() - start);
+    const int64_t end = NowTicks();
     {
         DriverLock lock;
         Driver &d = TheDriver();
@@ -163,7 +167,11 @@ void DeliverFrame(Capture &c, Stream &s) {
         ++d.framesCaptured;
         if (c.stream) {
             ++d.stats.framesDelivered;
-            AddCallbackTime(d.callbackTimes, micros);
+            // A callback that never asked the window waited for nobody.
+            const int64_t answered = c.userDataAnswered ? std::clamp(c.userDataAnswered, start, end) : start;
+            AddCallbackTime(d.callbackTimes, TicksToMicros(end - start));
+            AddCallbackTime(d.hostWaitTimes, TicksToMicros(answered - start));
+            AddCallbackTime(d.driverWorkTimes, TicksToMicros(end - answered));
         }
     }
     SetEvent(ProgressEvent());
@@ -227,6 +235,12 @@ bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIE
 
 bool CaptureRunning(const Capture &capture) {
     return capture.thread && WaitForSingleObject(capture.thread, 0) == WAIT_TIMEOUT;
+}
+
+void NoteUserDataAnswer(Capture &capture) {
+    const int64_t now = NowTicks();
+    DriverLock lock;
+    if (capture.userDataAnswered == 0) capture.userDataAnswered = now;
 }
 
 void RequestStop(Capture &capture) {

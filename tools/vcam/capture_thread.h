@@ -23,6 +23,9 @@ struct Capture {
     bool stopRequested = false;
     uint32_t frames = 0;
     int64_t nextDue = 0;  // free-running: when the next frame is due
+    // While the stream callback runs: when the window first answered the
+    // callback's WM_CAP_GET_USER_DATA (performance-counter ticks), 0 before.
+    int64_t userDataAnswered = 0;
 };
 
 // Starts the thread; false when one is still running or it cannot start.
@@ -30,6 +33,9 @@ bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIE
                   DWORD microSecPerFrame);
 // True until the thread has ended.
 bool CaptureRunning(const Capture &capture);
+// Called on the window's thread as it answers WM_CAP_GET_USER_DATA sent from
+// the capture thread: the end of the callback's wait for the host.
+void NoteUserDataAnswer(Capture &capture);
 // Asks the thread to stop and returns at once.
 void RequestStop(Capture &capture);
 // Asks the thread to stop and waits until it has ended, serving the messages

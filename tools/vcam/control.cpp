@@ -168,6 +168,19 @@ int VcamCallbackTimes(double *meanMicros, double *p99Micros) {
     return 1;
 }
 
+int VcamCallbackSplit(VcamCallbackParts *parts) {
+    VcamCallbackParts p{};
+    {
+        DriverLock lock;
+        const Driver &d = TheDriver();
+        if (!vcam::SummariseCallbackTimes(d.hostWaitTimes, p.hostWaitMeanMicros, p.hostWaitP99Micros) ||
+            !vcam::SummariseCallbackTimes(d.driverWorkTimes, p.workMeanMicros, p.workP99Micros))
+            return 0;
+    }
+    if (parts) *parts = p;
+    return 1;
+}
+
 void VcamGetStats(VcamStats *stats) {
     if (!stats) return;
     DriverLock lock;

@@ -7,6 +7,7 @@
 #include "frame_source.h"
 #include "vcam.h"
 
+#include <deque>
 #include <vector>
 
 namespace vcam {
@@ -34,9 +35,18 @@ struct Driver {
     unsigned credit = 0;          // lock-step frames asked for and not yet started
     uint32_t framesCaptured = 0;  // by every capture thread: what VcamDeliver waits for
     CallbackTimes callbackTimes;
+    // The same callbacks in two parts: until the host's thread answered the
+    // callback's WM_CAP_GET_USER_DATA, and the rest.
+    CallbackTimes hostWaitTimes;
+    CallbackTimes driverWorkTimes;
     VcamStats stats{};
-    std::vector<LogRecord> log;
+    // The most recent kLogLimit messages, so that a long run keeps a fixed
+    // amount of memory; logDropped counts the older ones let go.
+    std::deque<LogRecord> log;
+    uint64_t logDropped = 0;
 };
+
+constexpr size_t kLogLimit = 16384;
 
 // The host's thread and the capture threads share the driver: touch it only
 // while a DriverLock is held, and never call out (callbacks, messages) then.

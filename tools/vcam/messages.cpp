@@ -41,7 +41,11 @@ LRESULT SetUserData(CaptureWindow &w, WPARAM, LPARAM value) {
     return 1;
 }
 
-LRESULT GetUserData(CaptureWindow &w, WPARAM, LPARAM) { return w.userData; }
+LRESULT GetUserData(CaptureWindow &w, WPARAM, LPARAM) {
+    // Sent from another thread: the stream callback, waiting for this answer.
+    if (InSendMessage()) NoteUserDataAnswer(w.capture);
+    return w.userData;
+}
 
 LRESULT GetSequence(CaptureWindow &, WPARAM size, LPARAM block) {
     DriverLock lock;
@@ -195,22 +199,29 @@ void KeepSentData(LogRecord &record) {
     record.data.assign(bytes, bytes + std::min<size_t>(record.dataSize, sizeof VcamLogEntry::data));
 }
 
-size_t AppendLog(UINT message, WPARAM wParam, LPARAM lParam) {
+// Returns the entry's number counted from the last reset, which stays valid
+// while older entries are let go.
+uint64_t AppendLog(UINT message, WPARAM wParam, LPARAM lParam) {
     LogRecord record;
     record.message = message;
     record.wParam = wParam;
     record.lParam = lParam;
     KeepSentData(record);
     DriverLock lock;
-    auto &log = TheDriver().log;
-    log.push_back(std::move(record));
-    return log.size() - 1;
+    Driver &d = TheDriver();
+    if (d.log.size() == kLogLimit) {
+        d.log.pop_front();
+        ++d.logDropped;
+    }
+    d.log.push_back(std::move(record));
+    return d.logDropped + d.log.size() - 1;
 }
 
-void LogResult(size_t index, LRESULT result) {
+void LogResult(uint64_t entry, LRESULT result) {
     DriverLock lock;
-    auto &log = TheDriver().log;
-    if (index < log.size()) log[index].result = result;
+    Driver &d = TheDriver();
+    // An entry let go meanwhile is not there to fill in.
+    if (entry >= d.logDropped && entry - d.logDropped < d.log.size()) d.log[size_t(entry - d.logDropped)].result = result;
 }
 
 }  // namespace
@@ -219,7 +230,7 @@ bool IsCaptureMessage(UINT message) { return message >= WM_CAP_START && message 
 
 LRESULT ServeCaptureMessage(CaptureWindow &window, UINT message, WPARAM wParam, LPARAM lParam) {
     // Logged on arrival so that messages served while this one waits come after it.
-    const size_t entry = AppendLog(message, wParam, lParam);
+    const uint64_t entry = AppendLog(message, wParam, lParam);
     LRESULT result = 0;
     for (const Handler &h : kHandlers) {
         if (h.message != message) continue;

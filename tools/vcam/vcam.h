@@ -135,6 +135,18 @@ VCAM_API uint32_t VcamFramesProduced(void);
  * percentile to a quarter of a microsecond). Returns 0 when no callback has
  * been made. */
 VCAM_API int VcamCallbackTimes(double *meanMicros, double *p99Micros);
+/* The same callbacks in two parts, each as VcamCallbackTimes: the wait for
+ * the host's thread, from entering the callback to the capture window's
+ * answer to the first WM_CAP_GET_USER_DATA the callback sends (none when it
+ * sends none), and the rest, the callback's own work. Returns 0 when no
+ * callback has been made. */
+typedef struct VcamCallbackParts {
+    double hostWaitMeanMicros;
+    double hostWaitP99Micros;
+    double workMeanMicros;
+    double workP99Micros;
+} VcamCallbackParts;
+VCAM_API int VcamCallbackSplit(VcamCallbackParts *parts);
 
 /* Counters since the last VcamReset. */
 typedef struct VcamStats {
@@ -149,8 +161,10 @@ typedef struct VcamStats {
 } VcamStats;
 VCAM_API void VcamGetStats(VcamStats *stats);
 
-/* Every capture-window message received since the last VcamReset, in
- * order. For WM_CAP_SET_SEQUENCE_SETUP, WM_CAP_SET_VIDEOFORMAT and
+/* The capture-window messages received since the last VcamReset, in
+ * order: all of them, or the most recent 16384 when there were more (one
+ * arrives per frame delivered), so that a long run keeps a fixed amount of
+ * memory. Index 0 is the oldest kept. For WM_CAP_SET_SEQUENCE_SETUP, WM_CAP_SET_VIDEOFORMAT and
  * WM_CAP_SET_USER_DATA the entry keeps a copy of what was sent (up to
  * sizeof data bytes; dataSize is the full size). */
 typedef struct VcamLogEntry {
