@@ -2,6 +2,7 @@
 // messages, with the control interface to set up the driver behind it.
 #include "picture.h"
 #include "vcam.h"
+#include "video.h"
 
 #include <gtest/gtest.h>
 
@@ -552,6 +553,179 @@ TEST_F(VcamTest, UnreadablePictureIsRefusedAndChangesNothing) {
     ASSERT_EQ(VcamDeliver(1, kTimeoutMs), 1u);
     StopStreaming();
     EXPECT_EQ(g_seen.bytes, std::vector<uint8_t>(frame, frame + 3));
+}
+
+// What VcamRefusal says now.
+std::string Refusal() {
+    char text[256];
+    VcamRefusal(text, sizeof text);
+    return text;
+}
+
+TEST_F(VcamTest, RefusedPicturesSayWhy) {
+    const std::string text = TempPath("vcam_not_a_picture.png");
+    FILE *f = std::fopen(text.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+    const std::string wide = WritePicture("vcam_wide.png", Gradient(8193, 2));
+    struct Case {
+        std::string path;
+        const char *says;
+    };
+    const Case cases[] = {
+        {TempPath("vcam_missing.png"), "not found"},
+        {text, "not a PNG or JPEG file ("},
+        {wide, "too large (8193 x 2, at most 8192 a side)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(VcamUsePicture(c.path.c_str()), 0);
+        EXPECT_EQ(Refusal().rfind(c.says, 0), 0u) << Refusal();
+    }
+    const std::string fine = WritePicture("vcam_fine.png", Gradient(8, 8));
+    EXPECT_EQ(VcamUsePicture(fine.c_str()), 1);
+    EXPECT_EQ(Refusal(), "");
+    // The full length, when the text is cut to the room given.
+    EXPECT_EQ(VcamUsePicture(wide.c_str()), 0);
+    char cut[5];
+    EXPECT_EQ(VcamRefusal(cut, sizeof cut), Refusal().size());
+    EXPECT_STREQ(cut, "too ");
+}
+
+// A YUV4MPEG2 file of the given header line and frame bytes, each frame
+// after its own FRAME line.
+std::string WriteVideo(const char *name, const std::string &header, const std::vector<std::string> &frames) {
+    const std::string path = TempPath(name);
+    FILE *f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    std::fwrite(header.data(), 1, header.size(), f);
+    for (const std::string &frame : frames) {
+        std::fputs("FRAME\n", f);
+        std::fwrite(frame.data(), 1, frame.size(), f);
+    }
+    std::fclose(f);
+    return path;
+}
+
+// One 4:2:0 frame of one colour: the luma plane, then Cb and Cr.
+std::string Planes(int width, int height, uint8_t y, uint8_t cb, uint8_t cr) {
+    const size_t chroma = size_t((width + 1) / 2) * size_t((height + 1) / 2);
+    return std::string(size_t(width) * size_t(height), char(y)) + std::string(chroma, char(cb)) +
+           std::string(chroma, char(cr));
+}
+
+TEST(Video, FramesAreBt601VideoRangeAtAnyFrameSize) {
+    // Odd sizes have chroma planes rounded up: 5 x 3 has 3 x 2 chroma samples.
+    const std::string path = WriteVideo("vcam_colours.y4m", "YUV4MPEG2 W5 H3 F30:1 Ip A1:1 C420jpeg XYSCSS=420JPEG\n",
+                                        {Planes(5, 3, 235, 128, 128), Planes(5, 3, 16, 128, 128),
+                                         Planes(5, 3, 81, 90, 240), Planes(5, 3, 145, 54, 34)});
+    vcam::Video video;
+    ASSERT_EQ(vcam::OpenVideo(path, video), "");
+    EXPECT_EQ(video.width, 5);
+    EXPECT_EQ(video.height, 3);
+    ASSERT_EQ(video.frames.size(), 4u);
+    struct Colour {
+        int r, g, b;
+    };
+    const Colour expected[] = {{255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}};
+    for (size_t n = 0; n < 4; ++n) {
+        const vcam::Picture p = vcam::ReadVideoFrame(path, video, n, 5, 3);
+        ASSERT_EQ(p.rgb.size(), 45u);
+        for (size_t i = 0; i < 15; ++i) {
+            EXPECT_NEAR(p.rgb[i * 3], expected[n].r, 2) << "frame " << n << " pixel " << i;
+            EXPECT_NEAR(p.rgb[i * 3 + 1], expected[n].g, 2) << "frame " << n << " pixel " << i;
+            EXPECT_NEAR(p.rgb[i * 3 + 2], expected[n].b, 2) << "frame " << n << " pixel " << i;
+        }
+    }
+    EXPECT_TRUE(vcam::ReadVideoFrame(path, video, 4, 5, 3).rgb.empty());
+}
+
+TEST(Video, ChromaIsSampledPerTwoByTwoBlockAndTheFrameResized) {
+    // 4 x 2: the left block's chroma is red's, the right block's blue's.
+    std::string frame(8, char(81));
+    frame += std::string{char(90), char(240)};  // Cb of red, of blue
+    frame += std::string{char(240), char(110)};  // Cr of red, of blue
+    frame[2] = frame[3] = frame[6] = frame[7] = char(41);  // luma of blue
+    const std::string path = WriteVideo("vcam_blocks.y4m", "YUV4MPEG2 W4 H2\n", {frame});
+    vcam::Video video;
+    ASSERT_EQ(vcam::OpenVideo(path, video), "");
+    const vcam::Picture same = vcam::ReadVideoFrame(path, video, 0, 4, 2);
+    ASSERT_EQ(same.rgb.size(), 24u);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t *px = &same.rgb[size_t(y * 4 + x) * 3];
+            const bool red = x < 2;
+            EXPECT_NEAR(px[0], red ? 255 : 0, 3) << x << "," << y;
+            EXPECT_NEAR(px[2], red ? 0 : 255, 3) << x << "," << y;
+        }
+    // Resized as pictures are.
+    vcam::Picture source{4, 2, same.rgb};
+    EXPECT_EQ(vcam::ReadVideoFrame(path, video, 0, 8, 6).rgb, vcam::Resample(source, 8, 6).rgb);
+}
+
+TEST(Video, MalformedFilesAreRefusedWithWhatIsWrong) {
+    const std::string frame = Planes(4, 2, 16, 128, 128);  // 12 bytes
+    struct Case {
+        const char *name;
+        std::string header;
+        std::vector<std::string> frames;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"vcam_other.y4m", "YUV4MPEG3 W4 H2\n", {frame}, "not a YUV4MPEG2 file"},
+        {"vcam_empty.y4m", "", {}, "not a YUV4MPEG2 file"},
+        {"vcam_endless.y4m", "YUV4MPEG2 W4 H2", {}, "the header does not end"},
+        {"vcam_444.y4m", "YUV4MPEG2 W4 H2 C444\n", {frame}, "chroma format '444' is not supported"},
+        {"vcam_10bit.y4m", "YUV4MPEG2 W4 H2 C420p10\n", {frame}, "chroma format '420p10' is not supported"},
+        {"vcam_mono.y4m", "YUV4MPEG2 W4 H2 Cmono\n", {frame}, "chroma format 'mono' is not supported"},
+        {"vcam_nowidth.y4m", "YUV4MPEG2 H2\n", {frame}, "the header gives no frame width"},
+        {"vcam_badwidth.y4m", "YUV4MPEG2 W-4 H2\n", {frame}, "the header's frame size 'W-4'"},
+        {"vcam_huge.y4m", "YUV4MPEG2 W8200 H2\n", {frame}, "too large (8200 x 2, at most 8192 a side)"},
+        {"vcam_noframes.y4m", "YUV4MPEG2 W4 H2\n", {}, "the file has no frames"},
+        {"vcam_short.y4m", "YUV4MPEG2 W4 H2\n", {frame, frame.substr(0, 10)}, "frame 2 is truncated (10 of 12 bytes)"},
+        {"vcam_marker.y4m", "YUV4MPEG2 W4 H2\n", {frame, frame + "FRAMX\n" + frame}, "frame 3 does not start with FRAME"},
+    };
+    const uint8_t bytes[] = {9, 8, 7};
+    VcamReset();
+    VcamSetFrame(bytes, sizeof bytes, 3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteVideo(c.name, c.header, c.frames);
+        vcam::Video video;
+        EXPECT_EQ(vcam::OpenVideo(path, video).rfind(c.says, 0), 0u) << vcam::OpenVideo(path, video);
+        EXPECT_EQ(VcamUseVideo(path.c_str()), 0);
+        EXPECT_EQ(Refusal().rfind(c.says, 0), 0u) << Refusal();
+    }
+    EXPECT_EQ(VcamUseVideo(TempPath("vcam_missing.y4m").c_str()), 0);
+    EXPECT_EQ(Refusal(), "not found");
+    EXPECT_EQ(VcamUseVideo(nullptr), 0);
+}
+
+TEST_F(VcamTest, VideoFramesAreStreamedInTurnInTheFormatsEncoding) {
+    // Three frames, each of its own grey, at another size than the capture's.
+    const std::string path = WriteVideo("vcam_loop.y4m", "YUV4MPEG2 W6 H4 F25:1\n",
+                                        {Planes(6, 4, 40, 128, 128), Planes(6, 4, 120, 128, 128),
+                                         Planes(6, 4, 200, 128, 128)});
+    vcam::Video video;
+    ASSERT_EQ(vcam::OpenVideo(path, video), "");
+    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+    for (const BITMAPINFOHEADER &format :
+         {Header(20, 10, 24, BI_RGB), Header(20, 10, 12, mmioFOURCC('I', '4', '2', '0'))}) {
+        SCOPED_TRACE(format.biCompression);
+        ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof format, &format), 0);
+        // Frames already produced do not count: the video starts from its first.
+        ASSERT_EQ(VcamUseVideo(path.c_str()), 1);
+        StartStreaming();
+        for (size_t n = 0; n < 5; ++n) {
+            ASSERT_EQ(VcamDeliver(1, kTimeoutMs), 1u);
+            std::vector<uint8_t> expected;
+            const int32_t code = format.biCompression == BI_RGB ? 6 : 9;
+            vcam::EncodeFrame(vcam::ReadVideoFrame(path, video, n % 3, 20, 10), code, format.biSizeImage, expected);
+            EXPECT_EQ(g_seen.bytes, expected) << "frame " << n;
+        }
+        StopStreaming();
+    }
 }
 
 // Spends at least `ms` milliseconds, measured on the same clock as the service's.

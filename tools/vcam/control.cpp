@@ -84,15 +84,42 @@ void VcamUseTestPattern(void) {
 }
 
 int VcamUsePicture(const char *path) {
-    // Decoded once here to tell the caller; the capture thread decodes it
-    // again at the size of the format it streams.
-    if (!path || vcam::LoadPicture(path, 1, 1).rgb.empty()) return 0;
+    // Checked here to tell the caller; the capture thread decodes it at the
+    // size of the format it streams.
+    const std::string problem = path ? vcam::PictureProblem(path) : "no file named";
     DriverLock lock;
-    vcam::FrameSource &frame = TheDriver().frame;
-    frame.kind = vcam::FrameKind::PictureFile;
-    frame.picturePath = path;
-    ++frame.pictureGeneration;
+    Driver &d = TheDriver();
+    d.refusal = problem;
+    if (!problem.empty()) return 0;
+    d.frame.kind = vcam::FrameKind::PictureFile;
+    d.frame.picturePath = path;
+    ++d.frame.pictureGeneration;
     return 1;
+}
+
+int VcamUseVideo(const char *path) {
+    vcam::Video video;
+    const std::string problem = path ? vcam::OpenVideo(path, video) : "no file named";
+    DriverLock lock;
+    Driver &d = TheDriver();
+    d.refusal = problem;
+    if (!problem.empty()) return 0;
+    d.frame.kind = vcam::FrameKind::VideoFile;
+    d.frame.picturePath = path;
+    d.frame.video = std::move(video);
+    d.frame.videoStart = d.framesCaptured;
+    return 1;
+}
+
+unsigned VcamRefusal(char *text, unsigned capacity) {
+    DriverLock lock;
+    const std::string &refusal = TheDriver().refusal;
+    if (text && capacity) {
+        const size_t n = std::min<size_t>(refusal.size(), capacity - 1);
+        std::memcpy(text, refusal.data(), n);
+        text[n] = '\0';
+    }
+    return unsigned(refusal.size());
 }
 
 void VcamSetFaultingFrame(int on) {

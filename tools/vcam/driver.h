@@ -8,6 +8,7 @@
 #include "vcam.h"
 
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace vcam {
@@ -28,6 +29,7 @@ struct Driver {
     CAPTUREPARMS sequence{};
     std::vector<uint8_t> format;
     FrameSource frame;
+    std::string refusal;  // why the last VcamUsePicture or VcamUseVideo refused its file
     bool faultingFrame = false;
     bool fencedFrame = false;
     bool guardedFrame = false;

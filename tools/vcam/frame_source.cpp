@@ -68,7 +68,11 @@ uint32_t EncodePicture(const FrameSource &source, const FrameLayout &layout, uin
         return layout.bytes;
     }
     Picture picture = source.kind == FrameKind::TestPattern ? MakeTestPattern(layout.width, layout.height, frame)
-                                                            : CachedPicture(source, layout, cache);
+                      : source.kind == FrameKind::VideoFile
+                          ? ReadVideoFrame(source.picturePath, source.video,
+                                           (frame - source.videoStart) % source.video.frames.size(), layout.width,
+                                           layout.height)
+                          : CachedPicture(source, layout, cache);
     // EncodeFrame writes bottom-up bitmaps; a top-down one starts with the top row.
     if (layout.topDown) FlipRows(picture);
     EncodeFrame(picture, layout.format, layout.bytes, out);
@@ -106,6 +110,7 @@ uint32_t ProduceFrame(const FrameSource &source, const std::vector<uint8_t> &for
         return source.bytesUsed;
     case FrameKind::TestPattern:
     case FrameKind::PictureFile:
+    case FrameKind::VideoFile:
         return EncodePicture(source, DescribeFormat(format), frame, cache, out);
     }
     return 0;

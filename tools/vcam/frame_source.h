@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture.h"
+#include "video.h"
 
 namespace vcam {
 
@@ -15,14 +16,17 @@ enum class FrameKind {
     Bytes,        // the bytes given to VcamSetFrame
     TestPattern,  // the moving test pattern in the current format
     PictureFile,  // a PNG or JPEG file in the current format
+    VideoFile,    // the frames of a YUV4MPEG2 file in turn, in the current format
 };
 
 struct FrameSource {
     FrameKind kind = FrameKind::FormatZeros;
     std::vector<uint8_t> bytes;
     uint32_t bytesUsed = 0;
-    std::string picturePath;
+    std::string picturePath;         // the picture or video file
     uint32_t pictureGeneration = 0;  // tells one VcamUsePicture from the next
+    Video video;
+    uint32_t videoStart = 0;  // the frame number that shows the video's first frame
 };
 
 // What a video format block asks the driver to deliver.

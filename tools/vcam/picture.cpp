@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -144,12 +147,10 @@ Picture MakeTestPattern(int width, int height, uint32_t frame) {
     return p;
 }
 
-Picture LoadPicture(const std::string &path, int width, int height) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc *data = stbi_load(path.c_str(), &w, &h, &channels, 3);
-    if (!data) return {};
+Picture Resample(const Picture &source, int width, int height) {
+    const int w = source.width, h = source.height;
     Picture p{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 3)};
-    // Bilinear resampling, pixel centres aligned.
+    if (w <= 0 || h <= 0) return p;
     for (int y = 0; y < height; ++y) {
         const double sy = std::clamp((y + 0.5) * h / height - 0.5, 0.0, double(h - 1));
         const int y0 = int(sy), y1 = std::min(y0 + 1, h - 1);
@@ -159,15 +160,40 @@ Picture LoadPicture(const std::string &path, int width, int height) {
             const int x0 = int(sx), x1 = std::min(x0 + 1, w - 1);
             const double fx = sx - x0;
             for (int c = 0; c < 3; ++c) {
-                const auto at = [&](int xx, int yy) { return double(data[(size_t(yy) * size_t(w) + size_t(xx)) * 3 + size_t(c)]); };
+                const auto at = [&](int xx, int yy) {
+                    return double(source.rgb[(size_t(yy) * size_t(w) + size_t(xx)) * 3 + size_t(c)]);
+                };
                 const double top = at(x0, y0) * (1 - fx) + at(x1, y0) * fx;
                 const double bottom = at(x0, y1) * (1 - fx) + at(x1, y1) * fx;
                 p.rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] = Clamp(top * (1 - fy) + bottom * fy);
             }
         }
     }
-    stbi_image_free(data);
     return p;
+}
+
+std::string PictureProblem(const std::string &path) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) return errno == ENOENT ? "not found" : std::strerror(errno);
+    int w = 0, h = 0, channels = 0;
+    const bool known = stbi_info_from_file(file, &w, &h, &channels) != 0;
+    std::fclose(file);
+    if (!known) return std::string("not a PNG or JPEG file (") + stbi_failure_reason() + ")";
+    if (w > kMaxPictureSide || h > kMaxPictureSide)
+        return "too large (" + std::to_string(w) + " x " + std::to_string(h) + ", at most " +
+               std::to_string(kMaxPictureSide) + " a side)";
+    return {};
+}
+
+Picture LoadPicture(const std::string &path, int width, int height) {
+    if (!PictureProblem(path).empty()) return {};
+    Picture source;
+    int channels = 0;
+    stbi_uc *data = stbi_load(path.c_str(), &source.width, &source.height, &channels, 3);
+    if (!data) return {};
+    source.rgb.assign(data, data + size_t(source.width) * size_t(source.height) * 3);
+    stbi_image_free(data);
+    return Resample(source, width, height);
 }
 
 const uint32_t *CameraPalette() { return kPalette.data(); }

@@ -23,6 +23,17 @@ Picture MakeTestPattern(int width, int height, uint32_t frame);
 // A PNG or JPEG file resized to the given size; empty picture on failure.
 Picture LoadPicture(const std::string &path, int width, int height);
 
+// Files wider or taller than this are refused: a larger picture is no
+// camera's, and decoding it could exhaust a 32-bit process.
+constexpr int kMaxPictureSide = 8192;
+
+// Empty when LoadPicture can read the file; otherwise why not, for a person:
+// "not found", "not a PNG or JPEG file (the decoder's reason)", "too large".
+std::string PictureProblem(const std::string &path);
+
+// Bilinear resampling with pixel centres aligned.
+Picture Resample(const Picture &source, int width, int height);
+
 // The colour table of the palettised format: RGBQUAD values (blue in bits
 // 0-7, green 8-15, red 16-23), a 6 x 6 x 6 colour cube then 40 greys.
 const uint32_t *CameraPalette();

@@ -61,11 +61,11 @@ enum VcamFailure {
  * zero; its own video format a 40-byte BITMAPINFOHEADER for 320 x 240
  * RGB24; no failures; lock-step delivery; an empty log; an all-zero frame
  * of the current format's biSizeImage (it follows the format as that
- * changes, until VcamSetFrame, VcamUseTestPattern or VcamUsePicture). No
- * capture may be running. The counters, the frames produced and the
- * callback times restart; the counts of what exists (windowsAlive,
- * connected, capturing, the callbacks set) keep counting the windows that
- * exist. */
+ * changes, until VcamSetFrame, VcamUseTestPattern, VcamUsePicture or
+ * VcamUseVideo). No capture may be running. The counters, the frames
+ * produced and the callback times restart; the counts of what exists
+ * (windowsAlive, connected, capturing, the callbacks set) keep counting the
+ * windows that exist. */
 VCAM_API void VcamReset(void);
 
 /* Drivers 0 .. count-1 connect; any other index is refused. */
@@ -102,6 +102,18 @@ VCAM_API void VcamUseTestPattern(void);
  * every frame. Returns 0, and changes nothing, when the file cannot be
  * read. */
 VCAM_API int VcamUsePicture(const char *path);
+/* A YUV4MPEG2 file (4:2:0, 8 bits a sample, any frame size): its frames in
+ * turn, one per frame produced, from the first again after the last,
+ * resized to the capture size. The file is checked whole first: returns 0,
+ * and changes nothing, when its header, chroma format or any frame is not
+ * right. */
+VCAM_API int VcamUseVideo(const char *path);
+/* Why the last VcamUsePicture or VcamUseVideo returned 0, for a person: "not
+ * found", "not a PNG or JPEG file (...)", "too large (...)", what is wrong
+ * with a video's header, chroma format or frames; empty after one that
+ * succeeded. Copies up to capacity - 1 bytes and a terminating zero;
+ * returns the full length. */
+VCAM_API unsigned VcamRefusal(char *text, unsigned capacity);
 /* Deliver lpData pointing at an inaccessible page, so that reading the
  * frame faults (dwBytesUsed stays as set by VcamSetFrame). */
 VCAM_API void VcamSetFaultingFrame(int on);
