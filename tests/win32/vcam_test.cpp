@@ -3,6 +3,7 @@
 #include "picture.h"
 #include "vcam.h"
 #include "video.h"
+#include "y4m_file.h"
 
 #include <gtest/gtest.h>
 
@@ -593,33 +594,17 @@ TEST_F(VcamTest, RefusedPicturesSayWhy) {
     EXPECT_STREQ(cut, "too ");
 }
 
-// A YUV4MPEG2 file of the given header line and frame bytes, each frame
-// after its own FRAME line.
 std::string WriteVideo(const char *name, const std::string &header, const std::vector<std::string> &frames) {
     const std::string path = TempPath(name);
-    FILE *f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    std::fwrite(header.data(), 1, header.size(), f);
-    for (const std::string &frame : frames) {
-        std::fputs("FRAME\n", f);
-        std::fwrite(frame.data(), 1, frame.size(), f);
-    }
-    std::fclose(f);
+    EXPECT_TRUE(WriteY4m(path, header, frames));
     return path;
-}
-
-// One 4:2:0 frame of one colour: the luma plane, then Cb and Cr.
-std::string Planes(int width, int height, uint8_t y, uint8_t cb, uint8_t cr) {
-    const size_t chroma = size_t((width + 1) / 2) * size_t((height + 1) / 2);
-    return std::string(size_t(width) * size_t(height), char(y)) + std::string(chroma, char(cb)) +
-           std::string(chroma, char(cr));
 }
 
 TEST(Video, FramesAreBt601VideoRangeAtAnyFrameSize) {
     // Odd sizes have chroma planes rounded up: 5 x 3 has 3 x 2 chroma samples.
     const std::string path = WriteVideo("vcam_colours.y4m", "YUV4MPEG2 W5 H3 F30:1 Ip A1:1 C420jpeg XYSCSS=420JPEG\n",
-                                        {Planes(5, 3, 235, 128, 128), Planes(5, 3, 16, 128, 128),
-                                         Planes(5, 3, 81, 90, 240), Planes(5, 3, 145, 54, 34)});
+                                        {Y4mPlanes(5, 3, 235, 128, 128), Y4mPlanes(5, 3, 16, 128, 128),
+                                         Y4mPlanes(5, 3, 81, 90, 240), Y4mPlanes(5, 3, 145, 54, 34)});
     vcam::Video video;
     ASSERT_EQ(vcam::OpenVideo(path, video), "");
     EXPECT_EQ(video.width, 5);
@@ -665,7 +650,7 @@ TEST(Video, ChromaIsSampledPerTwoByTwoBlockAndTheFrameResized) {
 }
 
 TEST(Video, MalformedFilesAreRefusedWithWhatIsWrong) {
-    const std::string frame = Planes(4, 2, 16, 128, 128);  // 12 bytes
+    const std::string frame = Y4mPlanes(4, 2, 16, 128, 128);  // 12 bytes
     struct Case {
         const char *name;
         std::string header;
@@ -705,8 +690,8 @@ TEST(Video, MalformedFilesAreRefusedWithWhatIsWrong) {
 TEST_F(VcamTest, VideoFramesAreStreamedInTurnInTheFormatsEncoding) {
     // Three frames, each of its own grey, at another size than the capture's.
     const std::string path = WriteVideo("vcam_loop.y4m", "YUV4MPEG2 W6 H4 F25:1\n",
-                                        {Planes(6, 4, 40, 128, 128), Planes(6, 4, 120, 128, 128),
-                                         Planes(6, 4, 200, 128, 128)});
+                                        {Y4mPlanes(6, 4, 40, 128, 128), Y4mPlanes(6, 4, 120, 128, 128),
+                                         Y4mPlanes(6, 4, 200, 128, 128)});
     vcam::Video video;
     ASSERT_EQ(vcam::OpenVideo(path, video), "");
     ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
