@@ -66,6 +66,12 @@ qnvfw_build_native() {
   cmake --build "$QNVFW_BUILD/native"
 }
 
+# The build a user configures: Release (-O3), its warnings still errors.
+qnvfw_build_native_release() {
+  cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native-release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$QNVFW_BUILD/native-release"
+}
+
 qnvfw_build_win32() {
   cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/win32" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$QNVFW_ROOT/cmake/mingw-i686.cmake" >/dev/null
