@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -106,7 +107,7 @@ int VcamUseVideo(const char *path) {
     if (!problem.empty()) return 0;
     d.frame.kind = vcam::FrameKind::VideoFile;
     d.frame.picturePath = path;
-    d.frame.video = std::move(video);
+    d.frame.video = std::make_shared<const vcam::Video>(std::move(video));
     d.frame.videoStart = d.framesCaptured;
     return 1;
 }

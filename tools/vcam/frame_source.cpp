@@ -69,8 +69,8 @@ uint32_t EncodePicture(const FrameSource &source, const FrameLayout &layout, uin
     }
     Picture picture = source.kind == FrameKind::TestPattern ? MakeTestPattern(layout.width, layout.height, frame)
                       : source.kind == FrameKind::VideoFile
-                          ? ReadVideoFrame(source.picturePath, source.video,
-                                           (frame - source.videoStart) % source.video.frames.size(), layout.width,
+                          ? ReadVideoFrame(source.picturePath, *source.video,
+                                           (frame - source.videoStart) % source.video->frames.size(), layout.width,
                                            layout.height)
                           : CachedPicture(source, layout, cache);
     // EncodeFrame writes bottom-up bitmaps; a top-down one starts with the top row.

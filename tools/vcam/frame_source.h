@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct FrameSource {
     uint32_t bytesUsed = 0;
     std::string picturePath;         // the picture or video file
     uint32_t pictureGeneration = 0;  // tells one VcamUsePicture from the next
-    Video video;
+    // Shared, as the capture thread copies the source for every frame.
+    std::shared_ptr<const Video> video;
     uint32_t videoStart = 0;  // the frame number that shows the video's first frame
 };
 
