@@ -2,7 +2,10 @@
 """Finds the virtual camera's test pattern in screenshots of the qncap
 preview window and checks its orientation.
 
-usage: check_preview.py mirrored|upright SHOT.ppm...
+usage: check_preview.py mirrored|upright WIDTHxHEIGHT SHOT.ppm...
+
+WIDTHxHEIGHT is the size the picture is drawn at: the seven coloured bars
+span seven eighths of the width and two thirds of the height.
 
 The pattern: colour bars white, yellow, cyan, green, magenta, red, blue,
 black from the left over the top two thirds, a grey ramp dark on the left
@@ -71,7 +74,7 @@ def bars_in(row_runs, order):
     return row_runs[at][1], row_runs[at + 6][1] + row_runs[at + 6][2]
 
 
-def check(path, mirrored):
+def check(path, mirrored, drawn_width, drawn_height):
     width, height, pixels = read_ppm(path)
     order = UPRIGHT_BARS[::-1] if mirrored else UPRIGHT_BARS
     other = UPRIGHT_BARS if mirrored else UPRIGHT_BARS[::-1]
@@ -83,13 +86,17 @@ def check(path, mirrored):
             rows.append((y, found))
         wrong += bars_in(row_runs, other) is not None
     # The box and the frame number break some rows; most of the 320 show all seven.
-    if len(rows) < 100:
+    if len(rows) < drawn_height // 6:
         raise SystemExit(f"{path}: {len(rows)} rows show the bars in the order {order}")
     if wrong:
         raise SystemExit(f"{path}: {wrong} rows show the bars in the wrong order {other}")
     top, bottom = rows[0][0], rows[-1][0]
     left = min(r[1][0] for r in rows)
     right = max(r[1][1] for r in rows)
+    if abs((right - left) - drawn_width * 7 / 8) > 4:
+        raise SystemExit(f"{path}: the bars span {right - left} pixels, not 7/8 of {drawn_width}")
+    if abs((bottom - top + 1) - drawn_height * 2 / 3) > 4:
+        raise SystemExit(f"{path}: the bars are {bottom - top + 1} rows high, not 2/3 of {drawn_height}")
 
     # The ramp: below the bars (not above: the picture is not upside down),
     # grey, dark on the left when upright.
@@ -120,15 +127,16 @@ def check(path, mirrored):
             r, g, b = row[3 * x:3 * x + 3]
             if r >= 200 and 90 <= g <= 170 and b <= 80:
                 xs.append(x)
-    if len(xs) < 1000:
+    if len(xs) < drawn_width * drawn_height / 300:
         raise SystemExit(f"{path}: no orange box on the bars ({len(xs)} orange pixels)")
     return sum(xs) / len(xs)
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("mirrored", "upright"):
+    size = sys.argv[2].split("x") if len(sys.argv) >= 4 else []
+    if sys.argv[1:2] not in (["mirrored"], ["upright"]) or len(size) != 2 or not all(n.isdigit() for n in size):
         raise SystemExit(__doc__)
-    boxes = [check(path, sys.argv[1] == "mirrored") for path in sys.argv[2:]]
+    boxes = [check(path, sys.argv[1] == "mirrored", int(size[0]), int(size[1])) for path in sys.argv[3:]]
     if len(boxes) > 1 and max(boxes) - min(boxes) < 2:
         raise SystemExit(f"the box did not move between the screenshots (centres at x {boxes})")
     print(f"{sys.argv[1]}: bars, ramp and box found; box centres at x {', '.join(f'{b:.0f}' for b in boxes)}")

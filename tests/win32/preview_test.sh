@@ -3,13 +3,15 @@
 # X11 driver (a prefix of its own beside the headless one), screenshots taken
 # with xwd, and check_preview.py looking in them for the test pattern's bars,
 # ramp and moving box, as the frames lie in the slot and with --upright.
-# Closing the window (Wine's taskkill sends it WM_CLOSE) must end the capture
-# with the summary.
-# usage: preview_test.sh QNCAP_EXE
+# The picture fills the client area: 640 wide at first, 320 once
+# resize_window has made the window smaller. Closing the window (Wine's
+# taskkill sends it WM_CLOSE) must end the capture with the summary.
+# usage: preview_test.sh QNCAP_EXE RESIZE_WINDOW_EXE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/setup.sh"
 qncap=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+resize=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 prefix=$(dirname "$qncap")/wineprefix-x11
 qnvfw_ensure_wine_prefix "$prefix" x11
 
@@ -52,13 +54,22 @@ for view in mirrored upright; do
     kill -0 "$capture" 2>/dev/null || break
     sleep 0.1
   done
+  shoot() {
+    xwd -root -silent >"$work/$1.xwd"
+    convert "xwd:$work/$1.xwd" "ppm:$work/$1.ppm"
+    echo "$work/$1.ppm"
+  }
   shots=()
   for n in 1 2 3; do
-    xwd -root -silent >"$work/$view-$n.xwd"
-    convert "xwd:$work/$view-$n.xwd" "ppm:$work/$view-$n.ppm"
-    shots+=("$work/$view-$n.ppm")
+    shots+=("$(shoot "$view-$n")")
     sleep 0.3
   done
+  python3 "$here/check_preview.py" "$view" 640x480 "${shots[@]}" || status=1
+  if [ "$view" = mirrored ]; then
+    wine "$resize" QncapPreview 320 240 || status=1
+    sleep 0.5
+    python3 "$here/check_preview.py" "$view" 320x240 "$(shoot resized)" || status=1
+  fi
   wine taskkill /im qncap.exe >/dev/null 2>&1 || true
   code=0
   wait "$capture" || code=$?
@@ -69,6 +80,5 @@ for view in mirrored upright; do
     cat "$work/$view.out" >&2
     status=1
   fi
-  python3 "$here/check_preview.py" "$view" "${shots[@]}" || status=1
 done
 exit $status
