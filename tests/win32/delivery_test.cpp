@@ -123,7 +123,9 @@ TEST_F(Delivery, DropsAFrameShorterThanTheMode) {
 struct ShortCase {
     const char *name;
     int32_t input;
-    uint32_t frameBytes;  // what the converter reads of a 31 x 17 frame
+    // What the converter reads of a 31 x 17 frame: for uncompressed input 16
+    // padded rows and the last up to its last pixel.
+    uint32_t frameBytes;
 };
 
 void PrintTo(const ShortCase &c, std::ostream *os) { *os << c.name; }
@@ -154,8 +156,8 @@ TEST_P(ShortFrame, IsDroppedUnread) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ShortFrame,
-                         ::testing::Values(ShortCase{"Palette8", 1, 527}, ShortCase{"Rgb555", 2, 1054},
-                                           ShortCase{"Rgb24", 6, 1581}, ShortCase{"Grey4", 11, 15 * 17},
+                         ::testing::Values(ShortCase{"Palette8", 1, 32 * 16 + 31}, ShortCase{"Rgb555", 2, 64 * 16 + 62},
+                                           ShortCase{"Rgb24", 6, 96 * 16 + 93}, ShortCase{"Grey4", 11, 16 * 16 + 16},
                                            // Luma, then a quarter of it, then one 15 x 8 chroma plane.
                                            ShortCase{"Yv12", 8, 527 + 131 + 120},
                                            ShortCase{"I420", 9, 527 + 131 + 120},
