@@ -102,6 +102,14 @@ protected:
         window_ = capCreateCaptureWindowA("capture", WS_CHILD, 0, 0, 320, 240, parent_, 0);
         ASSERT_NE(window_, nullptr);
     }
+    // A new window whose capture delivers a frame every `micros`, when free-running.
+    void NewWindowWithPeriod(DWORD micros) {
+        CAPTUREPARMS parms;
+        VcamGetSequence(&parms);
+        parms.dwRequestMicroSecPerFrame = micros;
+        VcamSetSequence(&parms);
+        NewWindow();
+    }
     LRESULT Send(UINT message, WPARAM wParam = 0, const void *lParam = nullptr) {
         return SendMessageA(window_, message, wParam, reinterpret_cast<LPARAM>(lParam));
     }
@@ -391,12 +399,7 @@ TEST_F(VcamTest, YieldReturningZeroEndsCapture) {
 // blocked in a SendMessage to the host's thread (free-running, no pause),
 // destroying the window or disconnecting stops it without a deadlock.
 TEST_F(VcamTest, DestroyingOrDisconnectingStopsCapture) {
-    CAPTUREPARMS parms;
-    VcamGetSequence(&parms);
-    parms.dwRequestMicroSecPerFrame = 0;
-    VcamSetSequence(&parms);
-    DestroyWindow(window_);
-    window_ = nullptr;
+    NewWindowWithPeriod(0);
     for (bool freeRunning : {false, true}) {
         for (bool destroy : {false, true}) {
             SCOPED_TRACE(testing::Message() << (freeRunning ? "free-running " : "lock-step ")
@@ -444,11 +447,7 @@ TEST_F(VcamTest, FaultingFrameIsAnInaccessibleRange) {
 }
 
 TEST_F(VcamTest, FreeRunningDeliversWithoutBeingAsked) {
-    CAPTUREPARMS parms;
-    VcamGetSequence(&parms);
-    parms.dwRequestMicroSecPerFrame = 1000;
-    VcamSetSequence(&parms);
-    NewWindow();
+    NewWindowWithPeriod(1000);
     VcamSetFreeRunning(1);
     StartStreaming();
     EXPECT_EQ(VcamDeliver(5, kTimeoutMs), 5u);
@@ -727,11 +726,7 @@ LRESULT CALLBACK BusyStream(HWND, VIDEOHDR *) {
 // that fall due meanwhile, at least 4 a callback, are dropped, and
 // dwCurrentVideoFrame counts them too.
 TEST_F(VcamTest, FramesDueWhileTheCallbackIsBusyCountAsDropped) {
-    CAPTUREPARMS parms;
-    VcamGetSequence(&parms);
-    parms.dwRequestMicroSecPerFrame = 1000;
-    VcamSetSequence(&parms);
-    NewWindow();
+    NewWindowWithPeriod(1000);
     VcamSetFreeRunning(1);
     ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
     ASSERT_NE(Send(WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, reinterpret_cast<const void *>(BusyStream)), 0);
