@@ -12,21 +12,24 @@ namespace qnvfw {
 namespace {
 
 template <ReverseRun Scalar, ReverseRun Sse2, ReverseRun Avx2>
-constexpr RoutinePaths<FrameConverter> ReversedPaths{ConvertReversedFrame<Scalar>, ConvertReversedFrame<Sse2>,
-                                                     ConvertReversedFrame<Avx2>};
+constexpr RoutinePaths<FrameConverter> ReversedPaths{.scalar = ConvertReversedFrame<Scalar>,
+                                                     .sse2 = ConvertReversedFrame<Sse2>,
+                                                     .avx2 = ConvertReversedFrame<Avx2>};
 
 template <PaletteReverseRun Scalar, PaletteReverseRun Sse2, PaletteReverseRun Avx2>
-constexpr RoutinePaths<FrameConverter> PalettePaths{ConvertPaletteFrame<Scalar>, ConvertPaletteFrame<Sse2>,
-                                                    ConvertPaletteFrame<Avx2>};
+constexpr RoutinePaths<FrameConverter> PalettePaths{.scalar = ConvertPaletteFrame<Scalar>,
+                                                    .sse2 = ConvertPaletteFrame<Sse2>,
+                                                    .avx2 = ConvertPaletteFrame<Avx2>};
 
 template <Grey4Run Scalar, Grey4Run Sse2, Grey4Run Avx2>
-constexpr RoutinePaths<FrameConverter> Grey4Paths{ConvertGrey4Frame<Scalar>, ConvertGrey4Frame<Sse2>,
-                                                  ConvertGrey4Frame<Avx2>};
+constexpr RoutinePaths<FrameConverter> Grey4Paths{.scalar = ConvertGrey4Frame<Scalar>,
+                                                  .sse2 = ConvertGrey4Frame<Sse2>,
+                                                  .avx2 = ConvertGrey4Frame<Avx2>};
 
 template <YuvMirrorRowPair Scalar, YuvMirrorRowPair Sse2, YuvMirrorRowPair Avx2, size_t P, bool CbFirst>
-constexpr RoutinePaths<FrameConverter> YuvPaths{ConvertYuvFrame<Scalar, P, CbFirst>,
-                                                ConvertYuvFrame<Sse2, P, CbFirst>,
-                                                ConvertYuvFrame<Avx2, P, CbFirst>};
+constexpr RoutinePaths<FrameConverter> YuvPaths{.scalar = ConvertYuvFrame<Scalar, P, CbFirst>,
+                                                .sse2 = ConvertYuvFrame<Sse2, P, CbFirst>,
+                                                .avx2 = ConvertYuvFrame<Avx2, P, CbFirst>};
 
 constexpr auto &Rgb555ToRgb555 =
     ReversedPaths<Rgb555ToRgb555ReverseRun, sse2::Rgb555ToRgb555ReverseRun, avx2::Rgb555ToRgb555ReverseRun>;
