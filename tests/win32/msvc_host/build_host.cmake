@@ -4,13 +4,7 @@
 # the test of the release package both use it.
 cmake_minimum_required(VERSION 3.25)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    list(JOIN ARGN " " line)
-    message(FATAL_ERROR "failed: ${line}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_steps.cmake)
 
 file(MAKE_DIRECTORY ${WORK})
 foreach(system kernel32 user32)

@@ -102,16 +102,7 @@ void PumpMessages() {
 }
 
 CaptureMode Mode(int32_t input, int32_t output, int32_t width, int32_t height, int32_t factor) {
-    CaptureMode mode;
-    mode.inputFormat = input;
-    mode.outputFormat = output;
-    mode.captureWidth = width;
-    mode.captureHeight = height;
-    mode.outputWidth = width * factor;
-    mode.outputHeight = height * factor;
-    mode.frameRate = 30;
-    mode.reserved = 0;
-    return mode;
+    return CaptureMode{input, output, width, height, width * factor, height * factor, 30, 0};
 }
 
 void CheckTable(unsigned run) {
