@@ -179,9 +179,9 @@ void CheckSession(unsigned run) {
             Check(DeviceRead(handle, &frame) == DeviceErrorNone && frame, "DeviceRead after a ready test", run);
             if (!frame) continue;
             CheckFrame(*frame, mode, run);
-            // The slot read before was given back, so the next frame may
-            // reuse it; this one is still held.
-            Check(frame != previous || read == 0, "a held slot is not handed out again", run);
+            // The slot read before is still held, so this frame is in
+            // another one; the older slot goes back now.
+            Check(frame != previous, "a held slot is not handed out again", run);
             if (previous) previous->inUse = 0;
             previous = frame;
             lastFrame = GetTickCount();
