@@ -12,23 +12,24 @@ namespace qnvfw {
 namespace {
 
 template <ReverseRun Scalar, ReverseRun Sse2, ReverseRun Avx2, size_t S, size_t P>
-constexpr RoutinePaths<FrameConverter> ReversedPaths{ConvertReversedFrame<Scalar, S, P>,
-                                                     ConvertReversedFrame<Sse2, S, P>,
-                                                     ConvertReversedFrame<Avx2, S, P>};
+constexpr RoutinePaths<FrameConverter> ReversedPaths{.scalar = ConvertReversedFrame<Scalar, S, P>,
+                                                     .sse2 = ConvertReversedFrame<Sse2, S, P>,
+                                                     .avx2 = ConvertReversedFrame<Avx2, S, P>};
 
 template <PaletteReverseRun Scalar, PaletteReverseRun Sse2, PaletteReverseRun Avx2, size_t P>
-constexpr RoutinePaths<FrameConverter> PalettePaths{ConvertPaletteFrame<Scalar, P>, ConvertPaletteFrame<Sse2, P>,
-                                                    ConvertPaletteFrame<Avx2, P>};
+constexpr RoutinePaths<FrameConverter> PalettePaths{.scalar = ConvertPaletteFrame<Scalar, P>,
+                                                    .sse2 = ConvertPaletteFrame<Sse2, P>,
+                                                    .avx2 = ConvertPaletteFrame<Avx2, P>};
 
 template <Grey4Run Scalar, Grey4Run Sse2, Grey4Run Avx2, size_t P, uint32_t (*LevelPixel)(uint32_t)>
-constexpr RoutinePaths<FrameConverter> Grey4Paths{ConvertGrey4Frame<Scalar, P, LevelPixel>,
-                                                  ConvertGrey4Frame<Sse2, P, LevelPixel>,
-                                                  ConvertGrey4Frame<Avx2, P, LevelPixel>};
+constexpr RoutinePaths<FrameConverter> Grey4Paths{.scalar = ConvertGrey4Frame<Scalar, P, LevelPixel>,
+                                                  .sse2 = ConvertGrey4Frame<Sse2, P, LevelPixel>,
+                                                  .avx2 = ConvertGrey4Frame<Avx2, P, LevelPixel>};
 
 template <YuvMirrorRowPair Scalar, YuvMirrorRowPair Sse2, YuvMirrorRowPair Avx2, size_t P, bool CbFirst>
-constexpr RoutinePaths<FrameConverter> YuvPaths{ConvertYuvFrame<Scalar, P, CbFirst>,
-                                                ConvertYuvFrame<Sse2, P, CbFirst>,
-                                                ConvertYuvFrame<Avx2, P, CbFirst>};
+constexpr RoutinePaths<FrameConverter> YuvPaths{.scalar = ConvertYuvFrame<Scalar, P, CbFirst>,
+                                                .sse2 = ConvertYuvFrame<Sse2, P, CbFirst>,
+                                                .avx2 = ConvertYuvFrame<Avx2, P, CbFirst>};
 
 constexpr auto &Rgb555ToRgb555 =
     ReversedPaths<Rgb555ToRgb555ReverseRun, sse2::Rgb555ToRgb555ReverseRun, avx2::Rgb555ToRgb555ReverseRun, 2, 2>;

@@ -53,7 +53,7 @@ protected:
     }
     const ConverterCase &converter() const { return std::get<0>(GetParam()); }
     const test::SimdPathCase &path() const { return std::get<1>(GetParam()); }
-    FrameConverter Simd() const { return test::PathRoutine(converter().paths, path().path); }
+    FrameConverter Simd() const { return PathRoutine(converter().paths, path().path); }
     size_t OutputBytes(int32_t w, int32_t h) const { return size_t(w) * h * (BitsPerPixel(converter().output) / 8); }
 
     // The output buffer after `routine` converted `source`, both in fenced
@@ -180,7 +180,7 @@ TEST(SimdYuvPackers, EveryTripleAsScalar) {
             for (const test::SimdPathCase &path : test::SimdPathCases) {
                 if (!CanRunSimdPath(path.path)) continue;
                 slot.pixels = actual.data();
-                test::PathRoutine(row->paths, path.path)(&slot, source.data(), nullptr, w, h);
+                PathRoutine(row->paths, path.path)(&slot, source.data(), nullptr, w, h);
                 ASSERT_EQ(test::FirstDifference(expected, actual), "")
                     << "output " << output << ", " << path.name << ", Cr " << crValue;
             }
