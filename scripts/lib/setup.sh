@@ -7,7 +7,7 @@ QNVFW_BUILD=${QNVFW_BUILD:-$QNVFW_ROOT/build}
 
 # Debian 12 packages every script needs.
 QNVFW_PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev valgrind
+  cmake ninja-build g++ clang libclang-rt-14-dev llvm lld valgrind
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386

@@ -1,12 +1,14 @@
 #include "session/live_devices.h"
 
+#include "session/yielding_lock.h"
+
 namespace qnvfw {
 
 namespace {
 
 // Constant-initialised: the DLL runs no code of its own on load. The list
 // is linked through the devices themselves, so adding one allocates nothing.
-constinit SRWLOCK liveLock = SRWLOCK_INIT;
+constinit YieldingLock liveLock;
 constinit CaptureDevice *liveHead = nullptr;
 
 CaptureDevice **LinkTo(unsigned long handle) {
@@ -18,25 +20,25 @@ CaptureDevice **LinkTo(unsigned long handle) {
 }  // namespace
 
 void AddLiveDevice(CaptureDevice &device) {
-    AcquireSRWLockExclusive(&liveLock);
+    Acquire(liveLock);
     device.nextLive = liveHead;
     liveHead = &device;
-    ReleaseSRWLockExclusive(&liveLock);
+    Release(liveLock);
 }
 
 CaptureDevice *FindLiveDevice(unsigned long handle) {
-    AcquireSRWLockShared(&liveLock);
+    Acquire(liveLock);
     CaptureDevice *device = *LinkTo(handle);
-    ReleaseSRWLockShared(&liveLock);
+    Release(liveLock);
     return device;
 }
 
 CaptureDevice *TakeLiveDevice(unsigned long handle) {
-    AcquireSRWLockExclusive(&liveLock);
+    Acquire(liveLock);
     CaptureDevice **link = LinkTo(handle);
     CaptureDevice *device = *link;
     if (device) *link = device->nextLive;
-    ReleaseSRWLockExclusive(&liveLock);
+    Release(liveLock);
     return device;
 }
 
