@@ -100,7 +100,8 @@ TEST(PackedConverters, OrientationExamples) {
     EXPECT_EQ(Convert(kRgb555ToRgb555, WordBytes({0x7C00, 0x03E0, 0x001F, 0x7FFF}), 2, 2),
               WordBytes({0x7FFF, 0x001F, 0x03E0, 0x7C00}));
     std::vector<uint8_t> pixels, source, reversed;
-    for (uint8_t p = 0; p < 6; ++p) pixels.insert(pixels.end(), {uint8_t(0x10 + p), uint8_t(0x20 + p), uint8_t(0x30 + p)});
+    for (uint8_t p = 0; p < 6; ++p)
+        for (uint8_t channel : {0x10, 0x20, 0x30}) pixels.push_back(uint8_t(channel + p));
     source.insert(source.end(), pixels.begin(), pixels.begin() + 9);
     source.insert(source.end(), {0xEE, 0xEE, 0xEE});
     source.insert(source.end(), pixels.begin() + 9, pixels.end());
