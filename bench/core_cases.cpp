@@ -41,7 +41,7 @@ uint32_t BytesPerPixel(int32_t format) { return BitsPerPixel(format) / 8; }
 
 // The peer rows that do the nearest job to a conversion, by formats and size.
 std::vector<std::string> ConverterPeers(int32_t input, int32_t output, Size size) {
-    const std::string at = "/" + SizeName(size);
+    const std::string at = '/' + SizeName(size);
     const bool planar = input == PixelFormatYV12 || input == PixelFormatI420 || input == PixelFormatIYUV;
     if (planar && output == PixelFormatRgb565)
         return {"peer/libyuv I420ToRGB565" + at, "peer/swscale YUV420P-RGB565LE" + at};
@@ -58,7 +58,7 @@ std::vector<std::string> ConverterPeers(int32_t input, int32_t output, Size size
 }
 
 std::vector<std::string> ScalerPeers(int32_t format, int factor) {
-    const std::string at = "/" + std::to_string(640 / factor) + "x" + std::to_string(480 / factor) + "x" +
+    const std::string at = '/' + std::to_string(640 / factor) + "x" + std::to_string(480 / factor) + "x" +
                            std::to_string(factor);
     if (format == PixelFormatRgb24)
         return {"peer/libyuv ScalePlane bilinear" + at, "peer/swscale BGR24 bilinear" + at};
@@ -140,7 +140,7 @@ void AddPipelineCases(std::vector<BenchCase> &cases) {
         const std::string name = std::string("pipeline/") + FormatName(pipeline.input) + "-" +
                                  FormatName(pipeline.output) + "/" + SizeName(capture) + "x" +
                                  std::to_string(pipeline.factor);
-        const std::string at = "/" + SizeName(capture) + "x" + std::to_string(pipeline.factor);
+        const std::string at = '/' + SizeName(capture) + "x" + std::to_string(pipeline.factor);
         std::vector<std::string> peers;
         if (pipeline.libyuvPeer) peers.push_back(std::string("peer/libyuv ") + pipeline.libyuvPeer + at);
         peers.push_back(std::string("peer/swscale ") + pipeline.swscalePeer + at);

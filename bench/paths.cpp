@@ -8,11 +8,15 @@ namespace {
 
 template <typename Routine>
 std::vector<NamedPath<Routine>> Runnable(const RoutinePaths<Routine> &paths) {
-    std::vector<NamedPath<Routine>> runnable;
-    if (paths.avx2 && CanRunSimdPath(SimdPath::Avx2)) runnable.push_back({"avx2", paths.avx2});
-    if (paths.sse2 && CanRunSimdPath(SimdPath::Sse2)) runnable.push_back({"sse2", paths.sse2});
-    runnable.push_back({"scalar", paths.scalar});
-    return runnable;
+    // Widest first; a path that would only run a narrower one's version is left out.
+    Routine narrower = nullptr;
+    std::vector<NamedPath<Routine>> widening;
+    for (SimdPath path : kSimdPaths) {
+        const Routine routine = PathRoutine(paths, path);
+        if (routine != narrower && CanRunSimdPath(path)) widening.push_back({SimdPathName(path), routine});
+        narrower = routine;
+    }
+    return {widening.rbegin(), widening.rend()};
 }
 
 }  // namespace

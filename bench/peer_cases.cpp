@@ -56,7 +56,7 @@ void AddLibyuvConverters(std::vector<BenchCase> &cases) {
                             {"I420ToRGB24", libyuv::I420ToRGB24, 3}};
     for (Size size : ConvertSizes) {
         const uint32_t pixels = uint32_t(size.w * size.h);
-        const std::string at = "/" + SizeName(size);
+        const std::string at = '/' + SizeName(size);
         for (const Job &job : jobs) {
             cases.push_back(Peer("peer/libyuv " + std::string(job.name) + at, pixels * 3 / 2,
                                  size_t(pixels) * job.bytesPerPixel, pixels,
@@ -100,7 +100,7 @@ void AddLibyuvScalers(std::vector<BenchCase> &cases) {
     const uint32_t pixels = out.w * out.h;
     for (int factor : {2, 4}) {
         const Size in = CaptureFor(factor);
-        const std::string at = "/" + ScaledName(factor);
+        const std::string at = '/' + ScaledName(factor);
         // RGB24 as a plane of bytes three times as wide: the same bytes,
         // interpolated byte by byte.
         cases.push_back(Peer("peer/libyuv ScalePlane bilinear" + at, size_t(in.w) * in.h * 3, size_t(pixels) * 3,
@@ -132,7 +132,7 @@ void AddLibyuvPipelines(std::vector<BenchCase> &cases) {
     auto i420 = Scratch(size_t(pixels) * 3 / 2);
     for (int factor : {4, 2}) {
         const Size in = CaptureFor(factor);
-        const std::string at = "/" + ScaledName(factor);
+        const std::string at = '/' + ScaledName(factor);
         const auto scale = [in, out, i420](uint8_t *input) {
             const I420Planes from = PlanesOf(input, in), to = PlanesOf(i420.get(), out);
             libyuv::I420Scale(from.y, in.w, from.u, in.w / 2, from.v, in.w / 2, in.w, in.h, to.y, out.w, to.u,

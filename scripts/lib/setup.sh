@@ -7,11 +7,12 @@ QNVFW_BUILD=${QNVFW_BUILD:-$QNVFW_ROOT/build}
 
 # Debian 12 packages every script needs.
 QNVFW_PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev valgrind
+  cmake ninja-build g++ clang libclang-rt-14-dev llvm lld valgrind
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
   libstb-dev libyuv-dev libswscale-dev python3
+  xvfb x11-apps imagemagick
 )
 
 qnvfw_log() { printf '== %s\n' "$*" >&2; }
@@ -39,17 +40,22 @@ qnvfw_ensure_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
 }
 
-# A 32-bit headless prefix: the null graphics driver lets programs create
-# windows without a display.
+# A 32-bit prefix, by default the build's headless one: the null graphics
+# driver lets programs create windows without a display. With "x11" as the
+# driver the windows go to $DISPLAY, with Wine drawing their captions and
+# frames, as no window manager runs there.
 qnvfw_ensure_wine_prefix() {
-  local prefix=$QNVFW_BUILD/win32/wineprefix
+  local prefix=${1:-$QNVFW_BUILD/win32/wineprefix} graphics=${2:-null}
   [ -f "$prefix/.qnvfw-ready" ] && return 0
   qnvfw_log "creating Wine prefix $prefix"
   rm -rf "$prefix"
-  mkdir -p "$QNVFW_BUILD/win32"
+  mkdir -p "$(dirname "$prefix")"
   export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   wineboot -i >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f >/dev/null 2>&1
+  if [ "$graphics" = x11 ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  fi
   wineserver -w
   touch "$prefix/.qnvfw-ready"
   unset WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
@@ -58,6 +64,12 @@ qnvfw_ensure_wine_prefix() {
 qnvfw_build_native() {
   cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native" -G Ninja >/dev/null
   cmake --build "$QNVFW_BUILD/native"
+}
+
+# The build a user configures: Release (-O3), its warnings still errors.
+qnvfw_build_native_release() {
+  cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native-release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$QNVFW_BUILD/native-release"
 }
 
 qnvfw_build_win32() {

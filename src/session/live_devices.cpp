@@ -1,6 +1,7 @@
 #include "session/live_devices.h"
 
 #include "session/session_windows.h"
+#include "session/yielding_lock.h"
 
 namespace qnvfw {
 
@@ -8,11 +9,8 @@ namespace {
 
 // Constant-initialised: the DLL runs no code of its own on load. The list
 // is linked through the devices themselves, so adding one allocates nothing.
-constinit SRWLOCK liveLock = SRWLOCK_INIT;
+constinit YieldingLock liveLock;
 constinit CaptureDevice *liveHead = nullptr;
-
-void Lock() { AcquireSRWLockExclusive(&liveLock); }
-void Unlock() { ReleaseSRWLockExclusive(&liveLock); }
 
 CaptureDevice **LinkTo(unsigned long handle) {
     CaptureDevice **link = &liveHead;
@@ -25,23 +23,23 @@ bool OnCallingThread(const CaptureDevice &device) { return device.sessionThread 
 }  // namespace
 
 void AddLiveDevice(CaptureDevice &device) {
-    Lock();
+    Acquire(liveLock);
     device.nextLive = liveHead;
     device.live = true;
     liveHead = &device;
-    Unlock();
+    Release(liveLock);
 }
 
 CaptureDevice *EnterLiveDevice(unsigned long handle) {
-    Lock();
+    Acquire(liveLock);
     CaptureDevice *device = *LinkTo(handle);
     if (device) ++device->calls;
-    Unlock();
+    Release(liveLock);
     return device;
 }
 
 CaptureDevice *TakeLiveDevice(unsigned long handle) {
-    Lock();
+    Acquire(liveLock);
     CaptureDevice **link = LinkTo(handle);
     CaptureDevice *device = *link;
     if (device) {
@@ -49,31 +47,31 @@ CaptureDevice *TakeLiveDevice(unsigned long handle) {
         device->live = false;
         ++device->calls;
     }
-    Unlock();
+    Release(liveLock);
     return device;
 }
 
 void EnterDevice(CaptureDevice &device) {
-    Lock();
+    Acquire(liveLock);
     ++device.calls;
-    Unlock();
+    Release(liveLock);
 }
 
 void LeaveDevice(CaptureDevice &device) {
-    Lock();
+    Acquire(liveLock);
     const bool last = --device.calls == 0 && !device.live;
-    Unlock();
+    Release(liveLock);
     if (last) DestroyDevice(&device);
 }
 
 DeviceErrorCode BeginOpen(CaptureDevice &device) {
-    Lock();
+    Acquire(liveLock);
     const SessionState state = device.sessionState;
     if (state == SessionState::None) {
         device.sessionState = SessionState::Opening;
         device.sessionThread = GetCurrentThreadId();
     }
-    Unlock();
+    Release(liveLock);
     switch (state) {
     case SessionState::None: return DeviceErrorNone;
     case SessionState::Closing: return DeviceErrorBusy;
@@ -82,17 +80,17 @@ DeviceErrorCode BeginOpen(CaptureDevice &device) {
 }
 
 bool EndOpen(CaptureDevice &device, bool opened) {
-    Lock();
+    Acquire(liveLock);
     device.sessionState = opened ? SessionState::Open : SessionState::None;
     if (opened) ++device.calls;
     const bool live = device.live;
-    Unlock();
+    Release(liveLock);
     return live;
 }
 
 CloseStart BeginClose(CaptureDevice &device, bool requestIfElsewhere) {
     CloseStart start = CloseStart::NoSession;
-    Lock();
+    Acquire(liveLock);
     if (device.sessionState == SessionState::None) {
         start = CloseStart::NoSession;
     } else if (!OnCallingThread(device)) {
@@ -106,15 +104,15 @@ CloseStart BeginClose(CaptureDevice &device, bool requestIfElsewhere) {
     } else {
         start = CloseStart::Busy;
     }
-    Unlock();
+    Release(liveLock);
     return start;
 }
 
 void EndClose(CaptureDevice &device) {
-    Lock();
+    Acquire(liveLock);
     device.sessionState = SessionState::None;
     --device.calls;  // the caller still holds it
-    Unlock();
+    Release(liveLock);
 }
 
 }  // namespace qnvfw

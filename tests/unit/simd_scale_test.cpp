@@ -56,7 +56,7 @@ protected:
     // Scalar and SIMD on the same buffer contents, fenced after and before.
     void ExpectSameAsScalar(const std::vector<uint8_t> &start, int32_t w, int32_t h) {
         const std::vector<uint8_t> expected = Run(scaler().row.paths.scalar, start, w, h, Fence::After);
-        const FrameScaler routine = test::PathRoutine(scaler().row.paths, path().path);
+        const FrameScaler routine = PathRoutine(scaler().row.paths, path().path);
         for (Fence fence : {Fence::After, Fence::Before})
             EXPECT_EQ(test::FirstDifference(expected, Run(routine, start, w, h, fence)), "")
                 << w << " x " << h << (fence == Fence::After ? ", fenced after" : ", fenced before");

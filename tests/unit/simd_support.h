@@ -17,13 +17,10 @@ struct SimdPathCase {
     SimdPath path;
 };
 
-inline constexpr SimdPathCase SimdPathCases[] = {{"sse2", SimdPath::Sse2}, {"avx2", SimdPath::Avx2}};
-
-// The routine of `path` among `paths`.
-template <typename Routine>
-Routine PathRoutine(const RoutinePaths<Routine> &paths, SimdPath path) {
-    return path == SimdPath::Avx2 ? paths.avx2 : path == SimdPath::Sse2 ? paths.sse2 : paths.scalar;
-}
+inline constexpr SimdPathCase SimdPathCases[] = {{"sse2", SimdPath::Sse2},
+                                                 {"ssse3", SimdPath::Ssse3},
+                                                 {"avx2", SimdPath::Avx2},
+                                                 {"avx512", SimdPath::Avx512}};
 
 enum class Fence { Before, After };
 

@@ -50,10 +50,15 @@ TEST(VersionResource, NamesTheProductAndVersion) {
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904B0\\ProductName", &value, &length));
     EXPECT_STREQ(static_cast<const char *>(value), "qnvfw");
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904B0\\ProductVersion", &value, &length));
+    EXPECT_STREQ(static_cast<const char *>(value), QNVFW_VERSION);
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\", &value, &length));
     const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00030000u);
+    // The product's version from the build, whatever the interface version.
+    EXPECT_EQ(fixed->dwFileVersionMS, uint32_t(QNVFW_VERSION_MAJOR << 16 | QNVFW_VERSION_MINOR));
+    EXPECT_EQ(fixed->dwFileVersionLS, uint32_t(QNVFW_VERSION_PATCH << 16));
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
     EXPECT_EQ(fixed->dwFileType, DWORD(VFT_DLL));
 }
 

@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         ConnectedDevice::SetUp();
         mode = Mode(6, 6, 32, 24);
-        ownSequence = DriverSequence();
+        ownSequence = StartingSequence();
         host = CreateHostWindow();
         ASSERT_NE(host, nullptr);
     }
@@ -65,13 +65,13 @@ protected:
     }
 
     // Streaming has stopped, the windows and class are gone and the driver
-    // has its own settings back.
+    // was given its own settings back.
     void ExpectClosed() {
         const VcamStats stats = Stats();
         EXPECT_EQ(stats.windowsAlive, 0u);
         EXPECT_EQ(stats.capturing, 0u);
         EXPECT_FALSE(ClassRegistered());
-        const CAPTUREPARMS sequence = DriverSequence();
+        const CAPTUREPARMS sequence = LastSequenceSent();
         EXPECT_EQ(std::memcmp(&sequence, &ownSequence, sizeof sequence), 0);
     }
 

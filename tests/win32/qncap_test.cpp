@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -16,6 +17,8 @@
 #include "picture.h"
 #include "records/records.h"
 #include "scale/scaler_table.h"
+#include "video.h"
+#include "y4m_file.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -50,8 +53,9 @@ std::string ProgramFolder() {
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-// Runs qncap from the test's own folder with both output streams on pipes.
-Outcome RunQncap(const std::string &arguments) {
+// Runs qncap from the test's own folder with both output streams on pipes;
+// `whileRunning` gets its process id on a thread of its own.
+Outcome RunQncap(const std::string &arguments, const std::function<void(DWORD)> &whileRunning = {}) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outRead, outWrite, errRead, errWrite;
     Outcome run;
@@ -75,8 +79,12 @@ Outcome RunQncap(const std::string &arguments) {
     CloseHandle(errWrite);
     if (started) {
         std::thread errReader([&] { run.err = ReadAll(errRead); });
+        std::thread action([&] {
+            if (whileRunning) whileRunning(process.dwProcessId);
+        });
         run.out = ReadAll(outRead);
         errReader.join();
+        action.join();
         WaitForSingleObject(process.hProcess, INFINITE);
         GetExitCodeProcess(process.hProcess, &run.exitCode);
         CloseHandle(process.hThread);
@@ -247,7 +255,9 @@ TEST_F(QncapTest, SavesWhatTheHostReceivesInEveryInputFamily) {
                                  "\" --out \"" + dir + "\"");
         ASSERT_EQ(run.exitCode, 0u) << run.err;
         EXPECT_NE(run.out.find("frames read:           3\n"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("driver time per frame: mean "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("host wait per frame:   mean "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("driver work per frame: mean "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("files written:         4\n"), std::string::npos) << run.out;
         const std::vector<uint8_t> expected = ExpectedFrame(picture, m);
         for (unsigned n = 0; n < 3; ++n) {
             const Image saved = ReadPng(Frame(dir, n));
@@ -278,6 +288,64 @@ TEST_F(QncapTest, WithoutAPictureStreamsTheMovingTestPattern) {
         EXPECT_LT(number, kNumbers) << "frame " << n << " is no pattern frame after " << previous;
         previous = number;
     }
+}
+
+// The frame as a person sees it: rows mirrored back, or for four-bit grey
+// the row order reversed.
+std::vector<uint8_t> Upright(const std::vector<uint8_t> &rgb, int32_t input, int width, int height) {
+    std::vector<uint8_t> upright(rgb.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int sx = input == 11 ? x : width - 1 - x, sy = input == 11 ? height - 1 - y : y;
+            std::copy_n(&rgb[size_t(sy * width + sx) * 3], 3, &upright[size_t(y * width + x) * 3]);
+        }
+    return upright;
+}
+
+TEST_F(QncapTest, UprightUndoesEachFamilysOrientation) {
+    const Mode modes[] = {{6, 3, 2}, {1, 6, 1}, {11, 6, 1}, {8, 3, 2}};
+    const vcam::Picture picture = vcam::LoadPicture(picturePath_, kWidth, kHeight);
+    for (const Mode &m : modes) {
+        SCOPED_TRACE(std::string(FormatName(m.input)) + " -> " + FormatName(m.output));
+        const std::string dir = Folder(std::string("upright_") + FormatName(m.input));
+        const Outcome run = RunQncap(ModeArguments(m) + " --frames 1 --fps 60 --upright --picture \"" +
+                                     picturePath_ + "\" --out \"" + dir + "\"");
+        ASSERT_EQ(run.exitCode, 0u) << run.err;
+        const int w = kWidth * m.factor, h = kHeight * m.factor;
+        EXPECT_TRUE(ReadPng(Frame(dir, 0)).rgb == Upright(ExpectedFrame(picture, m), m.input, w, h));
+    }
+    // Without loss on the way, upright is the camera's own picture.
+    const std::string dir = Folder("upright_exact");
+    ASSERT_EQ(RunQncap(ModeArguments({6, 6, 1}) + " --frames 1 --fps 60 --upright --picture \"" + picturePath_ +
+                       "\" --out \"" + dir + "\"")
+                  .exitCode,
+              0u);
+    EXPECT_TRUE(ReadPng(Frame(dir, 0)).rgb == picture.rgb);
+}
+
+TEST_F(QncapTest, StreamsAVideoInALoop) {
+    // Three frames of their own colours, at another size than the capture's.
+    const std::string path = folder_ + "clip.y4m";
+    ASSERT_TRUE(WriteY4m(path, "YUV4MPEG2 W12 H9 F30:1 Ip A1:1 C420jpeg\n",
+                         {Y4mPlanes(12, 9, 81, 90, 240), Y4mPlanes(12, 9, 145, 54, 34), Y4mPlanes(12, 9, 41, 240, 110)}));
+    vcam::Video video;
+    ASSERT_EQ(vcam::OpenVideo(path, video), "");
+    const Mode m{9, 6, 1};
+    std::vector<std::vector<uint8_t>> clip;
+    for (size_t k = 0; k < 3; ++k) clip.push_back(ExpectedFrame(vcam::ReadVideoFrame(path, video, k, kWidth, kHeight), m));
+    const std::string dir = Folder("video");
+    const Outcome run = RunQncap(ModeArguments(m) + " --frames 6 --fps 60 --video \"" + path + "\" --out \"" + dir + "\"");
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    // The first frame produced is the clip's first; later ones go round the
+    // clip, some perhaps dropped on the way.
+    std::vector<size_t> shown;
+    for (unsigned n = 0; n < 6; ++n) {
+        const auto at = std::find(clip.begin(), clip.end(), ReadPng(Frame(dir, n)).rgb);
+        ASSERT_NE(at, clip.end()) << "frame " << n << " is no frame of the clip";
+        shown.push_back(size_t(at - clip.begin()));
+    }
+    EXPECT_EQ(shown[0], 0u);
+    EXPECT_NE(std::count(shown.begin(), shown.end(), shown[0]), 6);
 }
 
 TEST_F(QncapTest, SavesEveryNthFrameOrNone) {
@@ -332,10 +400,28 @@ struct Failure {
 
 TEST_F(QncapTest, FailuresSayWhatWentWrongAndExitNonZero) {
     const std::string file = folder_ + "picture.png";
+    const std::string notPng = folder_ + "text.png";
+    FILE *f = std::fopen(notPng.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("no picture", f);
+    std::fclose(f);
+    const std::string wide = folder_ + "wide.png";
+    const std::vector<uint8_t> row(8193 * 3, 200);
+    ASSERT_NE(stbi_write_png(wide.c_str(), 8193, 1, 3, row.data(), 8193 * 3), 0);
+    const std::string planes = Y4mPlanes(8, 4, 16, 128, 128);
+    const std::string chroma444 = folder_ + "444.y4m", truncated = folder_ + "truncated.y4m";
+    ASSERT_TRUE(WriteY4m(chroma444, "YUV4MPEG2 W8 H4 C444\n", {planes}));
+    ASSERT_TRUE(WriteY4m(truncated, "YUV4MPEG2 W8 H4\n", {planes, planes.substr(0, 20)}));
     const Failure cases[] = {
         {"--driver 3 --frames 1", {"DeviceErrorConnectDriver", "no capture driver at index 3"}},
         {"--size 40000x40000", {"DeviceErrorModeNotSupported", "does not serve this mode"}},
-        {"--picture \"" + folder_ + "missing.png\"", {"cannot stream the picture"}},
+        {"--picture \"" + folder_ + "missing.png\"", {"cannot stream the picture", "missing.png': not found"}},
+        {"--picture \"" + notPng + "\"", {"cannot stream the picture", "': not a PNG or JPEG file ("}},
+        {"--picture \"" + wide + "\"", {"cannot stream the picture", "': too large (8193 x 1"}},
+        {"--video \"" + folder_ + "missing.y4m\"", {"cannot stream the video", "missing.y4m': not found"}},
+        {"--video \"" + file + "\"", {"cannot stream the video", "': not a YUV4MPEG2 file"}},
+        {"--video \"" + chroma444 + "\"", {"cannot stream the video", "': chroma format '444' is not supported"}},
+        {"--video \"" + truncated + "\"", {"cannot stream the video", "': frame 2 is truncated (20 of 48 bytes)"}},
         {"--out \"" + file + "\\frames\"", {"cannot create the folder"}},
     };
     for (const Failure &c : cases) {
@@ -344,6 +430,89 @@ TEST_F(QncapTest, FailuresSayWhatWentWrongAndExitNonZero) {
         EXPECT_EQ(run.exitCode, 1u);
         for (const std::string &text : c.says) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
         EXPECT_EQ(run.err.rfind("qncap: ", 0), 0u) << run.err;
+    }
+}
+
+TEST_F(QncapTest, TheFirstFailedWriteStopsTheCapture) {
+    // A folder where the second frame's file should go: that write fails.
+    const std::string dir = Folder("blocked");
+    ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(Frame(dir, 1).c_str(), nullptr));
+    const Outcome run = RunQncap(ModeArguments({6, 6, 1}) + " --frames 5 --fps 60 --out \"" + dir + "\"");
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.err.rfind("qncap: cannot write '" + dir + "/frame_00001.png': ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("(error "), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("frames read:           2\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("files written:         1\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("wrote "), std::string::npos) << run.out;
+    EXPECT_TRUE(Exists(Frame(dir, 0)));
+    EXPECT_FALSE(Exists(Frame(dir, 2)));
+    EXPECT_FALSE(Exists(dir + "\\contact_sheet.png"));
+}
+
+struct PreviewSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK MatchPreview(HWND hwnd, LPARAM context) {
+    auto *search = reinterpret_cast<PreviewSearch *>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    char name[32] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    if (owner != search->process || std::string(name) != "QncapPreview") return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+// The preview window of the qncap process `id`, once it is there (10 s at most).
+HWND FindPreview(DWORD id) {
+    PreviewSearch search{id, nullptr};
+    for (int tries = 0; tries < 1000 && !search.found; ++tries) {
+        EnumWindows(MatchPreview, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(10);
+    }
+    return search.found;
+}
+
+std::string TitleOf(HWND hwnd) {
+    char title[256] = {};
+    GetWindowTextA(hwnd, title, sizeof title);
+    return title;
+}
+
+TEST_F(QncapTest, ClosingThePreviewOrEscapeEndsTheCaptureWithTheSummary) {
+    struct Ending {
+        const char *name;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Ending endings[] = {{"close", WM_CLOSE, 0}, {"escape", WM_KEYDOWN, VK_ESCAPE}};
+    for (const Ending &e : endings) {
+        SCOPED_TRACE(e.name);
+        std::string titleAtFirst, titleLater;
+        const Outcome run = RunQncap(ModeArguments({8, 3, 2}) + " --preview --frames 100000 --fps 30 --every 0",
+                                     [&](DWORD id) {
+                                         const HWND preview = FindPreview(id);
+                                         if (!preview) return;
+                                         titleAtFirst = TitleOf(preview);
+                                         // The frame rate shows once a second has passed.
+                                         for (int tries = 0; tries < 500 && titleLater.find(" fps") == std::string::npos; ++tries) {
+                                             Sleep(10);
+                                             titleLater = TitleOf(preview);
+                                         }
+                                         PostMessageA(preview, e.message, e.wParam, 0);
+                                     });
+        EXPECT_EQ(run.exitCode, 0u) << run.err;
+        EXPECT_EQ(titleAtFirst, "qncap: yv12 32x24 -> rgb565 64x48");
+        EXPECT_EQ(titleLater.rfind("qncap: yv12 32x24 -> rgb565 64x48, ", 0), 0u) << titleLater;
+        EXPECT_NE(titleLater.find(" fps, "), std::string::npos) << titleLater;
+        EXPECT_NE(titleLater.find(" dropped"), std::string::npos) << titleLater;
+        EXPECT_NE(run.out.find("stopped: the preview window was closed\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("frames read:           "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("frames read:           100000"), std::string::npos) << run.out;
+        EXPECT_TRUE(run.err.empty()) << run.err;
     }
 }
 
@@ -365,6 +534,10 @@ TEST_F(QncapTest, InvalidArgumentsAreRefusedBeforeAnythingIsOpened) {
         {"--output-size 100x100", "the output size must be the capture size times 1, 2 or 4"},
         {"--bogus", "unknown option '--bogus'"},
         {"--frames", "--frames needs a value"},
+        {"--out \"\"", "--out needs a non-empty path"},
+        {"--picture \"\"", "--picture needs a non-empty path"},
+        {"--video \"\"", "--video needs a non-empty path"},
+        {"--picture a.png --video b.y4m", "give either --picture or --video, not both"},
     };
     const std::string dir = Folder("refused");
     for (const Refusal &c : cases) {

@@ -4,17 +4,25 @@
 
 namespace qncap {
 
+namespace {
+
+template <typename Fn>
+Fn Export(HMODULE service, const char *name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(service, name)));
+}
+
+}  // namespace
+
 CameraProbe CameraProbe::Find() {
     CameraProbe probe;
     HMODULE service = GetModuleHandleA("avicap32.dll");
     if (!service) service = LoadLibraryA("avicap32.dll");
     if (!service) return probe;
-    probe.framesProduced_ = reinterpret_cast<FramesProducedFn>(
-        reinterpret_cast<void *>(GetProcAddress(service, "VcamFramesProduced")));
-    probe.callbackTimes_ = reinterpret_cast<CallbackTimesFn>(
-        reinterpret_cast<void *>(GetProcAddress(service, "VcamCallbackTimes")));
-    probe.usePicture_ =
-        reinterpret_cast<UsePictureFn>(reinterpret_cast<void *>(GetProcAddress(service, "VcamUsePicture")));
+    probe.framesProduced_ = Export<FramesProducedFn>(service, "VcamFramesProduced");
+    probe.callbackSplit_ = Export<CallbackSplitFn>(service, "VcamCallbackSplit");
+    probe.usePicture_ = Export<UseFileFn>(service, "VcamUsePicture");
+    probe.useVideo_ = Export<UseFileFn>(service, "VcamUseVideo");
+    probe.refusal_ = Export<RefusalFn>(service, "VcamRefusal");
     return probe;
 }
 
@@ -24,13 +32,21 @@ std::optional<uint32_t> CameraProbe::FramesProduced() const {
 }
 
 std::optional<CallbackTimes> CameraProbe::Times() const {
-    CallbackTimes t{};
-    if (!callbackTimes_ || !callbackTimes_(&t.meanMicros, &t.p99Micros)) return std::nullopt;
-    return t;
+    VcamCallbackParts parts{};
+    if (!callbackSplit_ || !callbackSplit_(&parts)) return std::nullopt;
+    return CallbackTimes{{parts.hostWaitMeanMicros, parts.hostWaitP99Micros},
+                         {parts.workMeanMicros, parts.workP99Micros}};
 }
 
-bool CameraProbe::UsePicture(const std::string &path) const {
-    return usePicture_ && usePicture_(path.c_str()) != 0;
+std::string CameraProbe::UseFile(UseFileFn use, const std::string &path) const {
+    if (!use || !refusal_) return "the capture service is not the virtual camera";
+    if (use(path.c_str())) return {};
+    char reason[512];
+    refusal_(reason, sizeof reason);
+    return reason;
 }
+
+std::string CameraProbe::UsePicture(const std::string &path) const { return UseFile(usePicture_, path); }
+std::string CameraProbe::UseVideo(const std::string &path) const { return UseFile(useVideo_, path); }
 
 }  // namespace qncap

@@ -1,16 +1,27 @@
-// Optional extras of the project's virtual camera. A real capture service
-// has none of these; qncap then reports only what the driver tells it.
+// Optional extras of the project's virtual camera, looked up at run time
+// (vcam.h gives their types). A real capture service has none of these;
+// qncap then reports only what the driver tells it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "vcam.h"
+
 namespace qncap {
 
-struct CallbackTimes {
+// Mean and 99th percentile, in microseconds.
+struct Duration {
     double meanMicros;
     double p99Micros;
+};
+
+// The stream callback's time per frame in two parts: waiting for the host's
+// thread to answer the driver's WM_CAP_GET_USER_DATA, and the driver's own work.
+struct CallbackTimes {
+    Duration hostWait;
+    Duration driverWork;
 };
 
 class CameraProbe {
@@ -21,16 +32,21 @@ public:
     bool present() const { return framesProduced_ != nullptr; }
     std::optional<uint32_t> FramesProduced() const;
     std::optional<CallbackTimes> Times() const;
-    // False when the camera cannot stream the picture (or is no virtual one).
-    bool UsePicture(const std::string &path) const;
+    // Empty when the camera streams the file from now on; otherwise why not.
+    std::string UsePicture(const std::string &path) const;
+    std::string UseVideo(const std::string &path) const;
 
 private:
-    using FramesProducedFn = uint32_t(__cdecl *)(void);
-    using CallbackTimesFn = int(__cdecl *)(double *, double *);
-    using UsePictureFn = int(__cdecl *)(const char *);
+    using FramesProducedFn = decltype(&VcamFramesProduced);
+    using CallbackSplitFn = decltype(&VcamCallbackSplit);
+    using UseFileFn = decltype(&VcamUsePicture);
+    using RefusalFn = decltype(&VcamRefusal);
+    std::string UseFile(UseFileFn use, const std::string &path) const;
     FramesProducedFn framesProduced_ = nullptr;
-    CallbackTimesFn callbackTimes_ = nullptr;
-    UsePictureFn usePicture_ = nullptr;
+    CallbackSplitFn callbackSplit_ = nullptr;
+    UseFileFn usePicture_ = nullptr;
+    UseFileFn useVideo_ = nullptr;
+    RefusalFn refusal_ = nullptr;
 };
 
 }  // namespace qncap

@@ -42,8 +42,29 @@ RgbImage FrameToRgb(int32_t format, int width, int height, const uint8_t *pixels
     return image;
 }
 
-bool WritePng(const std::string &path, const RgbImage &image) {
-    return stbi_write_png(path.c_str(), image.width, image.height, 3, image.rgb.data(), image.width * 3) != 0;
+void MakeUpright(RgbImage &image, int32_t inputFormat) {
+    const size_t row = size_t(image.width) * 3;
+    auto at = [&](size_t y, size_t x) { return image.rgb.begin() + ptrdiff_t(y * row + x * 3); };
+    for (size_t y = 0; y < size_t(image.height); ++y) {
+        if (inputFormat == 11) {
+            const size_t mirror = size_t(image.height) - 1 - y;
+            if (y < mirror) std::swap_ranges(at(y, 0), at(y + 1, 0), at(mirror, 0));
+            continue;
+        }
+        for (size_t left = 0, right = size_t(image.width) - 1; left < right; ++left, --right)
+            std::swap_ranges(at(y, left), at(y, left + 1), at(y, right));
+    }
+}
+
+std::vector<uint8_t> EncodePng(const RgbImage &image) {
+    std::vector<uint8_t> bytes;
+    const auto append = [](void *context, void *data, int size) {
+        auto *out = static_cast<std::vector<uint8_t> *>(context);
+        const auto *first = static_cast<const uint8_t *>(data);
+        out->insert(out->end(), first, first + size);
+    };
+    stbi_write_png_to_func(append, &bytes, image.width, image.height, 3, image.rgb.data(), image.width * 3);
+    return bytes;
 }
 
 RgbImage ContactSheet(const std::vector<RgbImage> &frames, int columns, int thumbWidth) {

@@ -1,4 +1,4 @@
-// Turns delivered frames into 8-bit RGB pictures and writes them as PNG.
+// Turns delivered frames into 8-bit RGB pictures and encodes them as PNG.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,12 @@ struct RgbImage {
 // per channel by replicating the high bits into the low ones.
 RgbImage FrameToRgb(int32_t format, int width, int height, const uint8_t *pixels);
 
-bool WritePng(const std::string &path, const RgbImage &image);
+// Undoes the orientation of the input format's family (see README): rows
+// reversed for four-bit grey, every row mirrored back for the others.
+void MakeUpright(RgbImage &image, int32_t inputFormat);
+
+// The image as a PNG file's bytes.
+std::vector<uint8_t> EncodePng(const RgbImage &image);
 
 // Up to `columns` thumbnails per row, each at most `thumbWidth` wide.
 RgbImage ContactSheet(const std::vector<RgbImage> &frames, int columns, int thumbWidth);

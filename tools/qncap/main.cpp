@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "camera_probe.h"
+#include "files.h"
 #include "image_out.h"
 #include "names.h"
 #include "options.h"
+#include "preview.h"
 #include "qnvfw.h"
 
 namespace qncap {
@@ -45,18 +48,6 @@ int Fail(const std::string &what, int32_t code, unsigned driver) {
     std::fprintf(stderr, "qncap: %s failed: %s (%s)\n", what.c_str(), ErrorCodeName(code).c_str(),
                  ErrorCodeMeaning(code, driver).c_str());
     return 1;
-}
-
-// Creates the folder and the folders above it that are missing.
-bool MakeDirectories(const std::string &path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i != path.size() && path[i] != '/' && path[i] != '\\') continue;
-        const std::string part = path.substr(0, i);
-        const DWORD attributes = GetFileAttributesA(part.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        if (!CreateDirectoryA(part.c_str(), nullptr)) return false;
-    }
-    return true;
 }
 
 void ListModes(const DeviceFunctionTable &api, const Options &o) {
@@ -108,6 +99,37 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
+// The window's title: the mode, and once a second the frame rate of the
+// last second and the frames dropped so far.
+class PreviewStatus {
+public:
+    PreviewStatus(const Options &o, const CaptureMode &mode) {
+        char text[160];
+        std::snprintf(text, sizeof text, "qncap: %s %dx%d -> %s %dx%d%s", PixelFormatName(o.inputFormat),
+                      o.captureWidth, o.captureHeight, PixelFormatName(o.outputFormat), mode.outputWidth,
+                      mode.outputHeight, o.upright ? ", upright" : "");
+        mode_ = text;
+    }
+    std::string Title() const { return mode_; }
+    // The new title once a second has passed, or nothing.
+    std::optional<std::string> Update(unsigned read, std::optional<uint32_t> dropped) {
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - since_).count();
+        if (seconds < 1) return std::nullopt;
+        char text[96];
+        const int n = std::snprintf(text, sizeof text, ", %.1f fps", (read - readBefore_) / seconds);
+        if (dropped) std::snprintf(text + n, sizeof text - size_t(n), ", %u dropped", *dropped);
+        since_ = now;
+        readBefore_ = read;
+        return mode_ + text;
+    }
+
+private:
+    std::string mode_;
+    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+    unsigned readBefore_ = 0;
+};
+
 int Run(const Options &o) {
     HMODULE dll = LoadLibraryA("qnvfw.dll");
     if (!dll) {
@@ -137,13 +159,20 @@ int Run(const Options &o) {
                      ErrorCodeMeaning(DeviceErrorModeNotSupported, o.driver).c_str());
         return 1;
     }
-    if (o.every != 0 && !MakeDirectories(o.outDir)) {
-        std::fprintf(stderr, "qncap: cannot create the folder '%s'\n", o.outDir.c_str());
-        return 1;
+    if (o.every != 0) {
+        const std::string error = MakeDirectories(o.outDir);
+        if (!error.empty()) {
+            std::fprintf(stderr, "qncap: cannot create the folder '%s': %s\n", o.outDir.c_str(), error.c_str());
+            return 1;
+        }
     }
     const CameraProbe camera = CameraProbe::Find();
-    if (!o.picture.empty() && !camera.UsePicture(o.picture)) {
-        std::fprintf(stderr, "qncap: the capture service cannot stream the picture '%s'\n", o.picture.c_str());
+    const std::string problem = !o.picture.empty() ? camera.UsePicture(o.picture)
+                                : !o.video.empty()   ? camera.UseVideo(o.video)
+                                                     : std::string();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "qncap: cannot stream the %s '%s': %s\n", o.video.empty() ? "picture" : "video",
+                     (o.video.empty() ? o.picture : o.video).c_str(), problem.c_str());
         return 1;
     }
 
@@ -160,6 +189,21 @@ int Run(const Options &o) {
                 o.captureWidth, o.captureHeight, PixelFormatName(o.outputFormat), mode.outputWidth,
                 mode.outputHeight, o.frameRate);
 
+    PreviewWindow preview;
+    PreviewStatus status(o, mode);
+    if (o.preview && !OpenPreview(preview, mode.outputWidth, mode.outputHeight, status.Title())) {
+        std::fprintf(stderr, "qncap: cannot open the preview window (error %lu)\n", GetLastError());
+        api->close(device);
+        api->disconnect(device);
+        return 1;
+    }
+    auto dropped = [&](unsigned read) -> std::optional<uint32_t> {
+        const auto produced = camera.FramesProduced();
+        if (!produced) return std::nullopt;
+        const uint32_t n = *produced - producedAtStart;
+        return n > read ? n - read : 0;
+    };
+
     PVOID handler = AddVectoredExceptionHandler(1, OnDriverFault);
     // Only the frames the contact sheet shows stay in memory.
     const std::vector<unsigned> sheetPicks = ContactSheetPicks(o);
@@ -167,11 +211,13 @@ int Run(const Options &o) {
     unsigned saved = 0;
     Progress progress;
     unsigned read = 0;
-    bool timedOut = false, writeFailed = false;
+    bool timedOut = false;
+    std::string failedWrite;  // "path: the system's error"
     const auto start = std::chrono::steady_clock::now();
     auto lastFrame = start;
-    while (read < o.frames) {
+    while (read < o.frames && !preview.closed && failedWrite.empty()) {
         PumpMessages();
+        if (preview.closed) break;
         int ready = 0;
         insideDeviceTest = true;
         api->test(device, &ready);
@@ -186,19 +232,30 @@ int Run(const Options &o) {
             continue;
         }
         lastFrame = std::chrono::steady_clock::now();
-        if (o.every != 0 && read % o.every == 0) {
+        const bool save = o.every != 0 && read % o.every == 0;
+        if (save || o.preview) {
             RgbImage image = FrameToRgb(frame->format, frame->width, frame->height, frame->pixels);
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%05u.png", read);
-            const std::string path = o.outDir + name;
-            if (!WritePng(path, image)) writeFailed = true;
-            if (std::find(sheetPicks.begin(), sheetPicks.end(), saved) != sheetPicks.end())
-                sheetFrames.push_back(std::move(image));
-            ++saved;
+            if (o.upright) MakeUpright(image, o.inputFormat);
+            if (o.preview) ShowFrame(preview, image);
+            if (save) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame_%05u.png", read);
+                const std::string path = o.outDir + name;
+                const std::string error = WriteWholeFile(path, EncodePng(image));
+                if (!error.empty()) {
+                    failedWrite = "'" + path + "': " + error;
+                } else {
+                    if (std::find(sheetPicks.begin(), sheetPicks.end(), saved) != sheetPicks.end())
+                        sheetFrames.push_back(std::move(image));
+                    ++saved;
+                }
+            }
         }
         frame->inUse = 0;  // give the slot back
         ++read;
         progress.Show(read, o.frames);
+        if (o.preview)
+            if (const auto title = status.Update(read, dropped(read))) SetPreviewTitle(preview, *title);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const uint32_t produced = camera.FramesProduced().value_or(0) - producedAtStart;
@@ -206,27 +263,40 @@ int Run(const Options &o) {
     api->close(device);
     api->disconnect(device);
     RemoveVectoredExceptionHandler(handler);
+    ClosePreview(preview);
 
-    if (!sheetFrames.empty()) {
+    // A failed run leaves no contact sheet: the frames it would show are not all there.
+    unsigned written = saved;
+    if (!sheetFrames.empty() && failedWrite.empty()) {
         const std::string sheet = o.outDir + "/contact_sheet.png";
-        if (!WritePng(sheet, ContactSheet(sheetFrames, 4, 200))) writeFailed = true;
-        std::printf("wrote %u frames and %s\n", saved, sheet.c_str());
+        const std::string error = WriteWholeFile(sheet, EncodePng(ContactSheet(sheetFrames, 4, 200)));
+        if (error.empty()) {
+            ++written;
+            std::printf("wrote %u frames and %s\n", saved, sheet.c_str());
+        } else {
+            failedWrite = "'" + sheet + "': " + error;
+        }
     }
 
+    if (preview.closed) std::printf("stopped: the preview window was closed\n");
     std::printf("frames read:           %u\n", read);
     if (camera.present()) {
         std::printf("frames produced:       %u\n", produced);
         std::printf("frames dropped:        %u\n", produced > read ? produced - read : 0);
     }
     std::printf("frames per second:     %.1f\n", seconds > 0 ? read / seconds : 0.0);
-    if (times)
-        std::printf("driver time per frame: mean %.1f us, 99th percentile %.1f us\n", times->meanMicros,
-                    times->p99Micros);
+    if (o.every != 0) std::printf("files written:         %u\n", written);
+    if (times) {
+        std::printf("host wait per frame:   mean %.1f us, 99th percentile %.1f us\n", times->hostWait.meanMicros,
+                    times->hostWait.p99Micros);
+        std::printf("driver work per frame: mean %.1f us, 99th percentile %.1f us\n", times->driverWork.meanMicros,
+                    times->driverWork.p99Micros);
+    }
     if (faultsRaised)
         std::printf("faults raised by the driver: %u (last code 0x%08lX)\n", faultsRaised, lastRaisedFault);
 
-    if (writeFailed) {
-        std::fprintf(stderr, "qncap: could not write some PNG files into '%s'\n", o.outDir.c_str());
+    if (!failedWrite.empty()) {
+        std::fprintf(stderr, "qncap: cannot write %s\n", failedWrite.c_str());
         return 1;
     }
     if (timedOut) {

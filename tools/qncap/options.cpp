@@ -50,6 +50,9 @@ const char *UsageText() {
            "  -e, --every N         save every Nth frame read, 0 for none (default 1)\n"
            "  -O, --out DIR         folder for the PNG files (default out)\n"
            "      --picture FILE    virtual camera only: stream this PNG or JPEG instead of the test pattern\n"
+           "      --video FILE      virtual camera only: stream this YUV4MPEG2 file (4:2:0, 8-bit) in a loop\n"
+           "      --preview         show the frames in a window as they are read; Esc or closing it stops\n"
+           "      --upright         turn the frames upright in the window and the files (see README)\n"
            "      --timeout-ms N    give up when no frame arrives for this long (default 10000)\n"
            "      --list-modes      print the served (input, output, factor) combinations and exit\n"
            "  -h, --help            this text\n";
@@ -70,6 +73,15 @@ ParseResult ParseOptions(const std::vector<std::string> &args) {
                 return false;
             }
             out = args[++i];
+            return true;
+        };
+        // An empty name would be the root of the drive, or no file at all.
+        auto path = [&](std::string &out) {
+            if (!value(out)) return false;
+            if (out.empty()) {
+                result.error = arg + " needs a non-empty path";
+                return false;
+            }
             return true;
         };
         auto number = [&](unsigned long max, unsigned long &out) {
@@ -146,9 +158,15 @@ ParseResult ParseOptions(const std::vector<std::string> &args) {
             if (!number(1000000, n)) return result;
             o.every = unsigned(n);
         } else if (arg == "-O" || arg == "--out") {
-            if (!value(o.outDir)) return result;
+            if (!path(o.outDir)) return result;
         } else if (arg == "--picture") {
-            if (!value(o.picture)) return result;
+            if (!path(o.picture)) return result;
+        } else if (arg == "--video") {
+            if (!path(o.video)) return result;
+        } else if (arg == "--preview") {
+            o.preview = true;
+        } else if (arg == "--upright") {
+            o.upright = true;
         } else if (arg == "--timeout-ms") {
             if (!number(3600000, n)) return result;
             o.timeoutMs = unsigned(n);
@@ -158,6 +176,10 @@ ParseResult ParseOptions(const std::vector<std::string> &args) {
         }
     }
 
+    if (!o.picture.empty() && !o.video.empty()) {
+        result.error = "give either --picture or --video, not both";
+        return result;
+    }
     if (outputSizeGiven) {
         if (factorGiven) {
             result.error = "give either --factor or --output-size, not both";

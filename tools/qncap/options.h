@@ -20,6 +20,9 @@ struct Options {
     unsigned timeoutMs = 10000; // give up when no frame arrives for this long
     std::string outDir = "out";
     std::string picture;       // virtual camera: stream this image instead of the pattern
+    std::string video;         // virtual camera: stream this YUV4MPEG2 file instead of the pattern
+    bool preview = false;      // show the frames in a window as they are read
+    bool upright = false;      // undo the input family's orientation in the window and the files
     bool listModes = false;
     bool help = false;
 };

@@ -102,8 +102,20 @@ bool CallYield(const Capture &c) {
     return goOn != 0;
 }
 
+// Free-running, a frame is due now: the frames that fell due while the
+// stream callback was still busy with an earlier one are dropped, as the
+// system's service drops frames it has no buffer for, and the next frame is
+// one period from now, not a burst. False when the drops reach the limit.
+bool TakeDueFrame(Capture &c, int64_t now) {
+    const int64_t late = now - c.nextDue;
+    const uint64_t missed = c.periodMicros > 0 ? uint64_t(late / c.periodMicros) : 0;
+    c.nextDue = missed ? now + c.periodMicros : c.nextDue + c.periodMicros;
+    c.dropped += uint32_t(std::min<uint64_t>(missed, c.frameLimit - (c.frames + c.dropped)));
+    return c.frames + c.dropped < c.frameLimit;
+}
+
 // Waits until the next frame is due, yielding now and then; false when
-// capture is to stop.
+// capture is to stop or has counted its frame limit.
 bool WaitForFrame(Capture &c) {
     for (;;) {
         if (!CallYield(c)) return false;
@@ -112,16 +124,11 @@ bool WaitForFrame(Capture &c) {
         {
             DriverLock lock;
             Driver &d = TheDriver();
-            if (c.stopRequested) return false;
+            if (c.stopRequested || c.frames + c.dropped >= c.frameLimit) return false;
             freeRunning = d.freeRunning;
             if (freeRunning) {
                 const int64_t now = NowMicros();
-                if (now >= c.nextDue) {
-                    c.nextDue += c.periodMicros;
-                    // Fallen behind: the next frame one period from now, not a burst.
-                    if (c.nextDue <= now) c.nextDue = now + c.periodMicros;
-                    return true;
-                }
+                if (now >= c.nextDue) return TakeDueFrame(c, now);
                 waitMs = DWORD(std::min<int64_t>(kYieldIntervalMs, (c.nextDue - now + 999) / 1000));
             } else if (d.credit > 0) {
                 if (--d.credit == 0) ResetEvent(CreditEvent());
@@ -160,9 +167,13 @@ void DeliverFrame(Capture &c, Stream &s) {
                                                    : s.bytes.data());
     header.dwTimeCaptured = GetTickCount() - c.startTick;
     header.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
+    {
+        DriverLock lock;
+        c.userDataAnswered = 0;
+    }
     const int64_t start = NowTicks();
     if (c.stream) c.stream(c.window, &header);
-    const double micros = TicksToMicros(NowTicks() - start);
+    const int64_t end = NowTicks();
     {
         DriverLock lock;
         Driver &d = TheDriver();
@@ -170,7 +181,11 @@ void DeliverFrame(Capture &c, Stream &s) {
         ++d.framesCaptured;
         if (c.stream) {
             ++d.stats.framesDelivered;
-            AddCallbackTime(d.callbackTimes, micros);
+            // A callback that never asked the window waited for nobody.
+            const int64_t answered = c.userDataAnswered ? std::clamp(c.userDataAnswered, start, end) : start;
+            AddCallbackTime(d.callbackTimes, TicksToMicros(end - start));
+            AddCallbackTime(d.hostWaitTimes, TicksToMicros(answered - start));
+            AddCallbackTime(d.driverWorkTimes, TicksToMicros(end - answered));
         }
     }
     SetEvent(ProgressEvent());
@@ -212,7 +227,7 @@ void WaitServingSentMessages(HANDLE handle) {
 }  // namespace
 
 bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIELDCALLBACK yield,
-                  DWORD microSecPerFrame) {
+                  DWORD microSecPerFrame, uint32_t frameLimit) {
     if (CaptureRunning(capture)) return false;
     if (capture.thread) CloseHandle(capture.thread);
     capture.thread = nullptr;
@@ -223,11 +238,13 @@ bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIE
     capture.stream = stream;
     capture.yield = yield;
     capture.periodMicros = microSecPerFrame;
+    capture.frameLimit = frameLimit;
     capture.startTick = GetTickCount();
     {
         DriverLock lock;
         capture.stopRequested = false;
         capture.frames = 0;
+        capture.dropped = 0;
         capture.nextDue = NowMicros() + capture.periodMicros;
         ++TheDriver().stats.capturing;
     }
@@ -240,6 +257,12 @@ bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIE
 
 bool CaptureRunning(const Capture &capture) {
     return capture.thread && WaitForSingleObject(capture.thread, 0) == WAIT_TIMEOUT;
+}
+
+void NoteUserDataAnswer(Capture &capture) {
+    const int64_t now = NowTicks();
+    DriverLock lock;
+    if (capture.userDataAnswered == 0) capture.userDataAnswered = now;
 }
 
 void RequestStop(Capture &capture) {

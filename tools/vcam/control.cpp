@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -49,13 +50,18 @@ void VcamSetFailures(uint32_t mask) {
 void VcamSetSequence(const CAPTUREPARMS *parms) {
     if (!parms) return;
     DriverLock lock;
-    TheDriver().sequence = *parms;
+    TheDriver().windowSequence = *parms;
 }
 
 void VcamGetSequence(CAPTUREPARMS *parms) {
     if (!parms) return;
     DriverLock lock;
-    *parms = TheDriver().sequence;
+    *parms = TheDriver().windowSequence;
+}
+
+void VcamScaleIndexLimit(unsigned divisor) {
+    DriverLock lock;
+    TheDriver().indexDivisor = divisor ? divisor : 1;
 }
 
 void VcamSetFormat(const void *block, uint32_t size) {
@@ -84,15 +90,42 @@ void VcamUseTestPattern(void) {
 }
 
 int VcamUsePicture(const char *path) {
-    // Decoded once here to tell the caller; the capture thread decodes it
-    // again at the size of the format it streams.
-    if (!path || vcam::LoadPicture(path, 1, 1).rgb.empty()) return 0;
+    // Checked here to tell the caller; the capture thread decodes it at the
+    // size of the format it streams.
+    const std::string problem = path ? vcam::PictureProblem(path) : "no file named";
     DriverLock lock;
-    vcam::FrameSource &frame = TheDriver().frame;
-    frame.kind = vcam::FrameKind::PictureFile;
-    frame.picturePath = path;
-    ++frame.pictureGeneration;
+    Driver &d = TheDriver();
+    d.refusal = problem;
+    if (!problem.empty()) return 0;
+    d.frame.kind = vcam::FrameKind::PictureFile;
+    d.frame.picturePath = path;
+    ++d.frame.pictureGeneration;
     return 1;
+}
+
+int VcamUseVideo(const char *path) {
+    vcam::Video video;
+    const std::string problem = path ? vcam::OpenVideo(path, video) : "no file named";
+    DriverLock lock;
+    Driver &d = TheDriver();
+    d.refusal = problem;
+    if (!problem.empty()) return 0;
+    d.frame.kind = vcam::FrameKind::VideoFile;
+    d.frame.picturePath = path;
+    d.frame.video = std::make_shared<const vcam::Video>(std::move(video));
+    d.frame.videoStart = d.framesCaptured;
+    return 1;
+}
+
+unsigned VcamRefusal(char *text, unsigned capacity) {
+    DriverLock lock;
+    const std::string &refusal = TheDriver().refusal;
+    if (text && capacity) {
+        const size_t n = std::min<size_t>(refusal.size(), capacity - 1);
+        std::memcpy(text, refusal.data(), n);
+        text[n] = '\0';
+    }
+    return unsigned(refusal.size());
 }
 
 void VcamSetFaultingFrame(int on) {
@@ -175,6 +208,19 @@ int VcamCallbackTimes(double *meanMicros, double *p99Micros) {
     }
     if (meanMicros) *meanMicros = mean;
     if (p99Micros) *p99Micros = p99;
+    return 1;
+}
+
+int VcamCallbackSplit(VcamCallbackParts *parts) {
+    VcamCallbackParts p{};
+    {
+        DriverLock lock;
+        const Driver &d = TheDriver();
+        if (!vcam::SummariseCallbackTimes(d.hostWaitTimes, p.hostWaitMeanMicros, p.hostWaitP99Micros) ||
+            !vcam::SummariseCallbackTimes(d.driverWorkTimes, p.workMeanMicros, p.workP99Micros))
+            return 0;
+    }
+    if (parts) *parts = p;
     return 1;
 }
 

@@ -7,6 +7,8 @@
 #include "frame_source.h"
 #include "vcam.h"
 
+#include <deque>
+#include <string>
 #include <vector>
 
 namespace vcam {
@@ -24,9 +26,11 @@ struct Driver {
     unsigned count = 1;
     uint32_t failures = 0;
     uint32_t formatReads = 0;  // WM_CAP_GET_VIDEOFORMAT with a block since the failures were set
-    CAPTUREPARMS sequence{};
+    CAPTUREPARMS windowSequence{};  // what every new capture window's settings start as
+    unsigned indexDivisor = 1;      // divides each capture's frame limit, for tests
     std::vector<uint8_t> format;
     FrameSource frame;
+    std::string refusal;  // why the last VcamUsePicture or VcamUseVideo refused its file
     bool faultingFrame = false;
     bool fencedFrame = false;
     bool guardedFrame = false;
@@ -36,9 +40,18 @@ struct Driver {
     unsigned credit = 0;          // lock-step frames asked for and not yet started
     uint32_t framesCaptured = 0;  // by every capture thread: what VcamDeliver waits for
     CallbackTimes callbackTimes;
+    // The same callbacks in two parts: until the host's thread answered the
+    // callback's WM_CAP_GET_USER_DATA, and the rest.
+    CallbackTimes hostWaitTimes;
+    CallbackTimes driverWorkTimes;
     VcamStats stats{};
-    std::vector<LogRecord> log;
+    // The most recent kLogLimit messages, so that a long run keeps a fixed
+    // amount of memory; logDropped counts the older ones let go.
+    std::deque<LogRecord> log;
+    uint64_t logDropped = 0;
 };
+
+constexpr size_t kLogLimit = 16384;
 
 // The host's thread and the capture threads share the driver: touch it only
 // while a DriverLock is held, and never call out (callbacks, messages) then.

@@ -68,7 +68,11 @@ uint32_t EncodePicture(const FrameSource &source, const FrameLayout &layout, uin
         return layout.bytes;
     }
     Picture picture = source.kind == FrameKind::TestPattern ? MakeTestPattern(layout.width, layout.height, frame)
-                                                            : CachedPicture(source, layout, cache);
+                      : source.kind == FrameKind::VideoFile
+                          ? ReadVideoFrame(source.picturePath, *source.video,
+                                           (frame - source.videoStart) % source.video->frames.size(), layout.width,
+                                           layout.height)
+                          : CachedPicture(source, layout, cache);
     // EncodeFrame writes bottom-up bitmaps; a top-down one starts with the top row.
     if (layout.topDown) FlipRows(picture);
     EncodeFrame(picture, layout.format, layout.bytes, out);
@@ -86,9 +90,11 @@ FrameLayout DescribeFormat(const std::vector<uint8_t> &format) {
     layout.width = h.biWidth > 0 ? h.biWidth : 0;
     layout.height = h.biHeight == INT32_MIN ? 0 : std::abs(h.biHeight);
     layout.topDown = h.biHeight < 0 && h.biCompression == BI_RGB;
-    layout.bytes = h.biSizeImage;
-    if (layout.bytes == 0)
-        layout.bytes = uint32_t(uint64_t(h.biBitCount) * uint64_t(layout.width) * uint64_t(layout.height) / 8);
+    if (h.biCompression == BI_RGB)
+        layout.imageBytes = DibRowBytes(layout.width, h.biBitCount) * uint64_t(layout.height);
+    else if (layout.format != 0)
+        layout.imageBytes = uint64_t(h.biBitCount) * uint64_t(layout.width) * uint64_t(layout.height) / 8;
+    layout.bytes = h.biSizeImage ? h.biSizeImage : uint32_t(layout.imageBytes);
     return layout;
 }
 
@@ -106,6 +112,7 @@ uint32_t ProduceFrame(const FrameSource &source, const std::vector<uint8_t> &for
         return source.bytesUsed;
     case FrameKind::TestPattern:
     case FrameKind::PictureFile:
+    case FrameKind::VideoFile:
         return EncodePicture(source, DescribeFormat(format), frame, cache, out);
     }
     return 0;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "picture.h"
+#include "video.h"
 
 namespace vcam {
 
@@ -15,14 +17,18 @@ enum class FrameKind {
     Bytes,        // the bytes given to VcamSetFrame
     TestPattern,  // the moving test pattern in the current format
     PictureFile,  // a PNG or JPEG file in the current format
+    VideoFile,    // the frames of a YUV4MPEG2 file in turn, in the current format
 };
 
 struct FrameSource {
     FrameKind kind = FrameKind::FormatZeros;
     std::vector<uint8_t> bytes;
     uint32_t bytesUsed = 0;
-    std::string picturePath;
+    std::string picturePath;         // the picture or video file
     uint32_t pictureGeneration = 0;  // tells one VcamUsePicture from the next
+    // Shared, as the capture thread copies the source for every frame.
+    std::shared_ptr<const Video> video;
+    uint32_t videoStart = 0;  // the frame number that shows the video's first frame
 };
 
 // What a video format block asks the driver to deliver.
@@ -31,7 +37,10 @@ struct FrameLayout {
     int width = 0;
     int height = 0;      // rows, whatever the sign of biHeight
     bool topDown = false;  // a packed format with a negative biHeight
-    uint32_t bytes = 0;  // biSizeImage, or bits x width x height / 8 when that is 0
+    // What a whole frame takes: padded rows for uncompressed formats, bits x
+    // width x height / 8 for the planar ones, 0 for other compressions.
+    uint64_t imageBytes = 0;
+    uint32_t bytes = 0;  // biSizeImage, or imageBytes when that is 0
 };
 
 // A block shorter than a header gives an empty layout.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -144,12 +147,10 @@ Picture MakeTestPattern(int width, int height, uint32_t frame) {
     return p;
 }
 
-Picture LoadPicture(const std::string &path, int width, int height) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc *data = stbi_load(path.c_str(), &w, &h, &channels, 3);
-    if (!data) return {};
+Picture Resample(const Picture &source, int width, int height) {
+    const int w = source.width, h = source.height;
     Picture p{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 3)};
-    // Bilinear resampling, pixel centres aligned.
+    if (w <= 0 || h <= 0) return p;
     for (int y = 0; y < height; ++y) {
         const double sy = std::clamp((y + 0.5) * h / height - 0.5, 0.0, double(h - 1));
         const int y0 = int(sy), y1 = std::min(y0 + 1, h - 1);
@@ -159,18 +160,45 @@ Picture LoadPicture(const std::string &path, int width, int height) {
             const int x0 = int(sx), x1 = std::min(x0 + 1, w - 1);
             const double fx = sx - x0;
             for (int c = 0; c < 3; ++c) {
-                const auto at = [&](int xx, int yy) { return double(data[(size_t(yy) * size_t(w) + size_t(xx)) * 3 + size_t(c)]); };
+                const auto at = [&](int xx, int yy) {
+                    return double(source.rgb[(size_t(yy) * size_t(w) + size_t(xx)) * 3 + size_t(c)]);
+                };
                 const double top = at(x0, y0) * (1 - fx) + at(x1, y0) * fx;
                 const double bottom = at(x0, y1) * (1 - fx) + at(x1, y1) * fx;
                 p.rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] = Clamp(top * (1 - fy) + bottom * fy);
             }
         }
     }
-    stbi_image_free(data);
     return p;
 }
 
+std::string PictureProblem(const std::string &path) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) return errno == ENOENT ? "not found" : std::strerror(errno);
+    int w = 0, h = 0, channels = 0;
+    const bool known = stbi_info_from_file(file, &w, &h, &channels) != 0;
+    std::fclose(file);
+    if (!known) return std::string("not a PNG or JPEG file (") + stbi_failure_reason() + ")";
+    if (w > kMaxPictureSide || h > kMaxPictureSide)
+        return "too large (" + std::to_string(w) + " x " + std::to_string(h) + ", at most " +
+               std::to_string(kMaxPictureSide) + " a side)";
+    return {};
+}
+
+Picture LoadPicture(const std::string &path, int width, int height) {
+    if (!PictureProblem(path).empty()) return {};
+    Picture source;
+    int channels = 0;
+    stbi_uc *data = stbi_load(path.c_str(), &source.width, &source.height, &channels, 3);
+    if (!data) return {};
+    source.rgb.assign(data, data + size_t(source.width) * size_t(source.height) * 3);
+    stbi_image_free(data);
+    return Resample(source, width, height);
+}
+
 const uint32_t *CameraPalette() { return kPalette.data(); }
+
+uint64_t DibRowBytes(int width, int bits) { return (uint64_t(width) * uint64_t(bits) + 31) / 32 * 4; }
 
 void EncodeFrame(const Picture &p, int32_t format, uint32_t frameBytes, std::vector<uint8_t> &out) {
     out.assign(frameBytes, 0);
@@ -185,33 +213,35 @@ void EncodeFrame(const Picture &p, int32_t format, uint32_t frameBytes, std::vec
     case 1: case 2: case 6: case 11: break;
     default: return;
     }
-    const size_t bits = format == 1 ? 8 : format == 2 ? 16 : format == 6 ? 24 : 4;
-    if (!fits(pixels * bits / 8)) return;
-    // Bottom-up: memory row r holds picture row h - 1 - r, no row padding.
-    size_t at = 0;
+    const int bits = format == 1 ? 8 : format == 2 ? 16 : format == 6 ? 24 : 4;
+    const size_t stride = size_t(DibRowBytes(w, bits));
+    if (!fits(stride * size_t(h))) return;
+    std::fill(out.begin(), out.begin() + ptrdiff_t(stride * size_t(h)), kRowPadding);
+    // Bottom-up: memory row r holds picture row h - 1 - r.
     for (int r = 0; r < h; ++r) {
         const int y = h - 1 - r;
+        uint8_t *row = out.data() + size_t(r) * stride;
         for (int x = 0; x < w; ++x) {
             const uint8_t *px = pixel(x, y);
             switch (format) {
-            case 1: out[at++] = PaletteIndex(px); break;
+            case 1: row[x] = PaletteIndex(px); break;
             case 2: {
                 const unsigned v = unsigned(px[0] >> 3) << 10 | unsigned(px[1] >> 3) << 5 | unsigned(px[2] >> 3);
-                out[at++] = uint8_t(v);
-                out[at++] = uint8_t(v >> 8);
+                row[2 * x] = uint8_t(v);
+                row[2 * x + 1] = uint8_t(v >> 8);
                 break;
             }
             case 6:
-                out[at++] = px[2];
-                out[at++] = px[1];
-                out[at++] = px[0];
+                row[3 * x] = px[2];
+                row[3 * x + 1] = px[1];
+                row[3 * x + 2] = px[0];
                 break;
             case 11: {
                 // Levels counted from white, two per byte, high nibble first.
                 const unsigned grey = (unsigned(px[0]) * 77 + unsigned(px[1]) * 150 + unsigned(px[2]) * 29) >> 8;
                 const unsigned stored = 15 - (grey >> 4);
-                const size_t k = size_t(r) * size_t(w) + size_t(x);
-                if (k / 2 < out.size()) out[k / 2] = uint8_t(k % 2 ? (out[k / 2] | stored) : stored << 4);
+                uint8_t &byte = row[x / 2];
+                byte = uint8_t(x % 2 ? (byte & 0xF0) | stored : stored << 4 | (kRowPadding & 0x0F));
                 break;
             }
             }

@@ -23,15 +23,36 @@ Picture MakeTestPattern(int width, int height, uint32_t frame);
 // A PNG or JPEG file resized to the given size; empty picture on failure.
 Picture LoadPicture(const std::string &path, int width, int height);
 
+// Files wider or taller than this are refused: a larger picture is no
+// camera's, and decoding it could exhaust a 32-bit process.
+constexpr int kMaxPictureSide = 8192;
+
+// Empty when LoadPicture can read the file; otherwise why not, for a person:
+// "not found", "not a PNG or JPEG file (the decoder's reason)", "too large".
+std::string PictureProblem(const std::string &path);
+
+// Bilinear resampling with pixel centres aligned.
+Picture Resample(const Picture &source, int width, int height);
+
 // The colour table of the palettised format: RGBQUAD values (blue in bits
 // 0-7, green 8-15, red 16-23), a 6 x 6 x 6 colour cube then 40 greys.
 const uint32_t *CameraPalette();
 constexpr int kCameraPaletteSize = 256;
 
+// Bytes of one row of an uncompressed device-independent bitmap: width x
+// bits rounded up to whole 32-bit words.
+uint64_t DibRowBytes(int width, int bits);
+
+// What a row's padding holds in the frames the camera delivers: a value
+// that shows, should it ever reach a picture.
+constexpr uint8_t kRowPadding = 0xA5;
+
 // The frame as the driver delivers it for a format code: bottom-up
 // device-independent bitmaps for palettised, RGB555, RGB24 and four-bit grey
-// (the first row in memory is the bottom row of the picture), top-down
-// BT.601 video-range planes for YV12, I420 and IYUV. `out` becomes
+// (the first row in memory is the bottom row of the picture), each row
+// padded to whole 32-bit words with kRowPadding (for four-bit grey at an odd
+// width also the low half of the row's last byte); top-down BT.601
+// video-range planes for YV12, I420 and IYUV, tightly packed. `out` becomes
 // `frameBytes` long; a picture that does not fit leaves it zero.
 void EncodeFrame(const Picture &picture, int32_t format, uint32_t frameBytes, std::vector<uint8_t> &out);
 
