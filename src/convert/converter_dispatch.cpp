@@ -11,56 +11,40 @@ namespace qnvfw {
 
 namespace {
 
-template <ReverseRun Scalar, ReverseRun Sse2, ReverseRun Avx2>
-constexpr RoutinePaths<FrameConverter> ReversedPaths{.scalar = ConvertReversedFrame<Scalar>,
-                                                     .sse2 = ConvertReversedFrame<Sse2>,
-                                                     .avx2 = ConvertReversedFrame<Avx2>};
-
-template <PaletteReverseRun Scalar, PaletteReverseRun Sse2, PaletteReverseRun Avx2>
-constexpr RoutinePaths<FrameConverter> PalettePaths{.scalar = ConvertPaletteFrame<Scalar>,
-                                                    .sse2 = ConvertPaletteFrame<Sse2>,
-                                                    .avx2 = ConvertPaletteFrame<Avx2>};
-
-template <Grey4Run Scalar, Grey4Run Sse2, Grey4Run Avx2>
-constexpr RoutinePaths<FrameConverter> Grey4Paths{.scalar = ConvertGrey4Frame<Scalar>,
-                                                  .sse2 = ConvertGrey4Frame<Sse2>,
-                                                  .avx2 = ConvertGrey4Frame<Avx2>};
-
-// Each tier's row pairs of one output format, in namespaces of the tiers'
-// names.
-#define QNVFW_YUV_PATHS(RowPair, P, CbFirst)                                                   \
-    RoutinePaths<FrameConverter> {                                                            \
-        .scalar = ConvertYuvFrame<RowPair, P, CbFirst>, .sse2 = ConvertYuvFrame<sse2::RowPair, P, CbFirst>, \
-        .ssse3 = ConvertYuvFrame<ssse3::RowPair, P, CbFirst>, .avx2 = ConvertYuvFrame<avx2::RowPair, P, CbFirst>, \
-        .avx512 = ConvertYuvFrame<avx512::RowPair, P, CbFirst>                                \
+// A converter's versions: the frame walk `Walk` with the run or row-pair
+// routine `Run` of each tier (namespaces named after the tiers), the scalar
+// one in qnvfw itself, and the walk's further arguments.
+#define QNVFW_TIER_PATHS(Walk, Run, ...)                                                                    \
+    RoutinePaths<FrameConverter> {                                                                           \
+        .scalar = Walk<Run, __VA_ARGS__>, .sse2 = Walk<sse2::Run, __VA_ARGS__>, .ssse3 = Walk<ssse3::Run, __VA_ARGS__>, \
+        .avx2 = Walk<avx2::Run, __VA_ARGS__>, .avx512 = Walk<avx512::Run, __VA_ARGS__>                       \
+    }
+// The same for the families whose SSE2 and AVX2 runs are the only versions.
+#define QNVFW_SSE2_AVX2_PATHS(Walk, Run, ...)                                                               \
+    RoutinePaths<FrameConverter> {                                                                           \
+        .scalar = Walk<Run, __VA_ARGS__>, .sse2 = Walk<sse2::Run, __VA_ARGS__>, .avx2 = Walk<avx2::Run, __VA_ARGS__> \
     }
 
-constexpr auto &Rgb555ToRgb555 =
-    ReversedPaths<Rgb555ToRgb555ReverseRun, sse2::Rgb555ToRgb555ReverseRun, avx2::Rgb555ToRgb555ReverseRun>;
-constexpr auto &Rgb555ToRgb565 =
-    ReversedPaths<Rgb555ToRgb565ReverseRun, sse2::Rgb555ToRgb565ReverseRun, avx2::Rgb555ToRgb565ReverseRun>;
-constexpr auto &Rgb555ToRgb24 =
-    ReversedPaths<Rgb555ToRgb24ReverseRun, sse2::Rgb555ToRgb24ReverseRun, avx2::Rgb555ToRgb24ReverseRun>;
-constexpr auto &Rgb24ToRgb555 =
-    ReversedPaths<Rgb24ToRgb555ReverseRun, sse2::Rgb24ToRgb555ReverseRun, avx2::Rgb24ToRgb555ReverseRun>;
-constexpr auto &Rgb24ToRgb565 =
-    ReversedPaths<Rgb24ToRgb565ReverseRun, sse2::Rgb24ToRgb565ReverseRun, avx2::Rgb24ToRgb565ReverseRun>;
-constexpr auto &Rgb24ToRgb24 =
-    ReversedPaths<Rgb24ToRgb24ReverseRun, sse2::Rgb24ToRgb24ReverseRun, avx2::Rgb24ToRgb24ReverseRun>;
+constexpr auto Rgb555ToRgb555 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb555ToRgb555ReverseRun, 2, 2);
+constexpr auto Rgb555ToRgb565 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb555ToRgb565ReverseRun, 2, 2);
+constexpr auto Rgb555ToRgb24 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb555ToRgb24ReverseRun, 2, 3);
+constexpr auto Rgb24ToRgb555 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb24ToRgb555ReverseRun, 3, 2);
+constexpr auto Rgb24ToRgb565 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb24ToRgb565ReverseRun, 3, 2);
+constexpr auto Rgb24ToRgb24 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb24ToRgb24ReverseRun, 3, 3);
 // No AVX2 version: the SSE2 one serves.
-constexpr auto &Palette8ToRgb16 =
-    PalettePaths<Palette8ToRgb16ReverseRun, sse2::Palette8ToRgb16ReverseRun, sse2::Palette8ToRgb16ReverseRun>;
-constexpr auto &Palette8ToRgb24 =
-    PalettePaths<Palette8ToRgb24ReverseRun, sse2::Palette8ToRgb24ReverseRun, sse2::Palette8ToRgb24ReverseRun>;
-constexpr RoutinePaths<FrameConverter> Yuv420ToRgb555 = QNVFW_YUV_PATHS(YuvToRgb555MirrorRowPair, 2, true);
-constexpr RoutinePaths<FrameConverter> Yuv420ToRgb565 = QNVFW_YUV_PATHS(YuvToRgb565MirrorRowPair, 2, true);
-constexpr RoutinePaths<FrameConverter> Yuv420ToRgb24 = QNVFW_YUV_PATHS(YuvToRgb24MirrorRowPair, 3, true);
-constexpr RoutinePaths<FrameConverter> Yv12ToRgb555 = QNVFW_YUV_PATHS(YuvToRgb555MirrorRowPair, 2, false);
-constexpr RoutinePaths<FrameConverter> Yv12ToRgb565 = QNVFW_YUV_PATHS(YuvToRgb565MirrorRowPair, 2, false);
-constexpr RoutinePaths<FrameConverter> Yv12ToRgb24 = QNVFW_YUV_PATHS(YuvToRgb24MirrorRowPair, 3, false);
-constexpr auto &Grey4ToRgb555 = Grey4Paths<Grey4ToRgb555Run, sse2::Grey4ToRgb555Run, avx2::Grey4ToRgb555Run>;
-constexpr auto &Grey4ToRgb565 = Grey4Paths<Grey4ToRgb565Run, sse2::Grey4ToRgb565Run, avx2::Grey4ToRgb565Run>;
-constexpr auto &Grey4ToRgb24 = Grey4Paths<Grey4ToRgb24Run, sse2::Grey4ToRgb24Run, avx2::Grey4ToRgb24Run>;
+constexpr RoutinePaths<FrameConverter> Palette8ToRgb16{.scalar = ConvertPaletteFrame<Palette8ToRgb16ReverseRun, 2>,
+                                                       .sse2 = ConvertPaletteFrame<sse2::Palette8ToRgb16ReverseRun, 2>};
+constexpr RoutinePaths<FrameConverter> Palette8ToRgb24{.scalar = ConvertPaletteFrame<Palette8ToRgb24ReverseRun, 3>,
+                                                       .sse2 = ConvertPaletteFrame<sse2::Palette8ToRgb24ReverseRun, 3>};
+constexpr auto Yuv420ToRgb555 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb555MirrorRowPair, 2, true);
+constexpr auto Yuv420ToRgb565 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb565MirrorRowPair, 2, true);
+constexpr auto Yuv420ToRgb24 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb24MirrorRowPair, 3, true);
+constexpr auto Yv12ToRgb555 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb555MirrorRowPair, 2, false);
+constexpr auto Yv12ToRgb565 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb565MirrorRowPair, 2, false);
+constexpr auto Yv12ToRgb24 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb24MirrorRowPair, 3, false);
+constexpr auto Grey4ToRgb555 = QNVFW_SSE2_AVX2_PATHS(ConvertGrey4Frame, Grey4ToRgb555Run, 2, Grey4LevelToRgb555);
+constexpr auto Grey4ToRgb565 = QNVFW_SSE2_AVX2_PATHS(ConvertGrey4Frame, Grey4ToRgb565Run, 2, Grey4LevelToRgb565);
+constexpr auto Grey4ToRgb24 = QNVFW_SSE2_AVX2_PATHS(ConvertGrey4Frame, Grey4ToRgb24Run, 3, Grey4LevelToRgb24);
 
 template <const RoutinePaths<FrameConverter> &Paths>
 using Dispatched = DispatchedRoutine<FrameConverter>::Entry<Paths>;

@@ -10,7 +10,9 @@
 namespace qnvfw {
 
 // Packed RGB and palettised input: the whole pixel order reversed, so the
-// bottom-up bitmap comes out top row first with every row mirrored.
+// bottom-up bitmap comes out top row first with every row mirrored. Source
+// rows of packed, palettised and four-bit input are padded to whole 32-bit
+// words, as in every uncompressed bitmap; the padding is never read.
 void ConvertRgb555ToRgb555(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h);
 void ConvertRgb555ToRgb565(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h);
 void ConvertRgb555ToRgb24(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h);
@@ -31,7 +33,7 @@ void ConvertYv12ToRgb555(CaptureBuffer *slot, const uint8_t *source, const uint3
 void ConvertYv12ToRgb565(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h);
 void ConvertYv12ToRgb24(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h);
 
-// Four-bit grey, pixel order kept: (w / 2) x h source bytes.
+// Four-bit grey, pixel order kept: h rows of w pixels, two a byte.
 void ConvertGrey4ToRgb555(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h);
 void ConvertGrey4ToRgb565(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h);
 void ConvertGrey4ToRgb24(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h);

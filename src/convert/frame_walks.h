@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pixel_store.h"
 #include "qnvfw.h"
+#include "records/records.h"
 
 namespace qnvfw {
 
@@ -17,24 +19,43 @@ using Grey4Run = void (*)(const uint8_t *source, uint8_t *destination, uint32_t 
 using YuvMirrorRowPair = void (*)(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
                                   const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
 
-// Packed RGB and palettised input: the frame is one run of w x h pixels,
-// reversed.
-template <ReverseRun Run>
-void ConvertReversedFrame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *, int32_t w, int32_t h) {
-    Run(source, slot->pixels, uint32_t(w) * uint32_t(h));
+// Packed RGB and palettised input: a bottom-up bitmap of h rows of `stride`
+// bytes, each row's padding never read. Output row r is source row
+// h - 1 - r reversed, rows back to back: the whole picture reversed.
+template <size_t P, typename RowRun>
+void WalkReversedRows(const uint8_t *source, size_t stride, uint8_t *out, uint32_t w, uint32_t h, RowRun run) {
+    for (uint32_t r = 0; r < h; ++r) run(source + size_t(h - 1 - r) * stride, out + size_t(r) * w * P, w);
 }
 
-template <PaletteReverseRun Run>
+template <ReverseRun Run, size_t S, size_t P>
+void ConvertReversedFrame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *, int32_t w, int32_t h) {
+    WalkReversedRows<P>(source, DibRowBytes(uint32_t(w), 8 * S), slot->pixels, uint32_t(w), uint32_t(h),
+                        [](const uint8_t *row, uint8_t *out, uint32_t count) { Run(row, out, count); });
+}
+
+template <PaletteReverseRun Run, size_t P>
 void ConvertPaletteFrame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w,
                          int32_t h) {
-    Run(source, slot->pixels, uint32_t(w) * uint32_t(h), palette);
+    WalkReversedRows<P>(
+        source, DibRowBytes(uint32_t(w), 8), slot->pixels, uint32_t(w), uint32_t(h),
+        [palette](const uint8_t *row, uint8_t *out, uint32_t count) { Run(row, out, count, palette); });
 }
 
-// Two pixels per byte; an odd width's last pixel of a row has no byte of
-// its own, so the frame is (w / 2) x h bytes read as one run.
-template <Grey4Run Run>
+// Four-bit grey: h rows of `stride` bytes, two pixels a byte, rows and
+// columns in source order. An odd width's last pixel is the high half of the
+// row's last byte; the low half is padding, like the bytes after it.
+template <Grey4Run Run, size_t P, uint32_t (*LevelPixel)(uint32_t)>
+void WalkGrey4Rows(const uint8_t *source, size_t stride, uint8_t *out, uint32_t w, uint32_t h) {
+    const uint32_t bytes = w / 2;
+    for (uint32_t r = 0; r < h; ++r, source += stride, out += size_t(w) * P) {
+        Run(source, out, bytes);
+        if (w % 2) StorePixel<P>(out + size_t(w - 1) * P, LevelPixel((~uint32_t(source[bytes]) >> 4) & 0x0Fu));
+    }
+}
+
+template <Grey4Run Run, size_t P, uint32_t (*LevelPixel)(uint32_t)>
 void ConvertGrey4Frame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *, int32_t w, int32_t h) {
-    Run(source, slot->pixels, (uint32_t(w) / 2) * uint32_t(h));
+    WalkGrey4Rows<Run, P, LevelPixel>(source, DibRowBytes(uint32_t(w), 4), slot->pixels, uint32_t(w), uint32_t(h));
 }
 
 // Planar 4:2:0: the chroma planes follow the W x H luma plane, the first at

@@ -1,11 +1,11 @@
 // Reversing runs of the packed RGB and palettised converters: each reads
 // `count` source pixels from `source` onward and writes them, last first, as
-// `count` output pixels from `destination` onward. A frame is one run; a
-// part of one is the run of the matching source pixels. The routines in
-// namespace qnvfw are the scalar reference; those in sse2 and avx2 write the
-// same bytes, touching no byte outside the source and output runs. The
-// palettised runs have no AVX2 version: AVX2's gather is slower than the
-// SSE2 runs' single loads.
+// `count` output pixels from `destination` onward. A frame is one run per
+// source row (frame_walks.h); a part of a row is the run of the matching
+// source pixels. The routines in namespace qnvfw are the scalar reference;
+// those in sse2 and avx2 write the same bytes, touching no byte outside the
+// source and output runs. The palettised runs have no AVX2 version: AVX2's
+// gather is slower than the SSE2 runs' single loads.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // neither the source nor the pixel buffer needs any alignment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qnvfw {
@@ -24,6 +25,15 @@ inline void StoreRgb24Pixel(uint8_t *p, uint32_t pixel) {
     p[0] = uint8_t(pixel);
     p[1] = uint8_t(pixel >> 8);
     p[2] = uint8_t(pixel >> 16);
+}
+
+// An output pixel of P bytes: an RGB555 or RGB565 word (2) or RGB24 (3).
+template <size_t P>
+inline void StorePixel(uint8_t *p, uint32_t pixel) {
+    if constexpr (P == 3)
+        StoreRgb24Pixel(p, pixel);
+    else
+        StoreRgb16Pixel(p, pixel);
 }
 
 }  // namespace qnvfw

@@ -15,6 +15,13 @@ uint16_t BitsPerPixel(int32_t format);
 // planar formats, else 0 (uncompressed RGB).
 uint32_t FormatCompression(int32_t format);
 
+// Bytes of one row of an uncompressed (BI_RGB) device-independent bitmap:
+// width x bits rounded up to whole 32-bit words. Exact while width x bits
+// fits 32 bits, which ModeFits guarantees for a session's frames.
+constexpr uint32_t DibRowBytes(uint32_t width, uint32_t bits) {
+    return uint32_t((uint64_t(width) * bits + 31) / 32 * 4);
+}
+
 // Bytes of a frame slot's pixel buffer and of its auxBuffer for an output
 // format and size, in 32-bit unsigned arithmetic as hosts compute them.
 uint32_t SlotPixelBytes(int32_t format, int32_t width, int32_t height);

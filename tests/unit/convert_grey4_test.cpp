@@ -5,6 +5,8 @@
 
 #include "convert/converters.h"
 #include "convert_guarded.h"
+#include "records/mode_limits.h"
+#include "row_padding.h"
 
 namespace qnvfw {
 namespace {
@@ -73,24 +75,53 @@ TEST(Grey4Converters, ExamplesKeepThePixelOrder) {
     }
 }
 
-// 5 x 3 reads (5 / 2) x 3 = 6 bytes as one run and writes pixels 0 to 11;
-// pixels 12 to 14 of the image keep what the buffer held.
-TEST(Grey4Converters, OddWidthFrameReadsWholeBytesOnly) {
-    const std::vector<uint8_t> source{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB};
+// 5 x 3: rows of 4 bytes, the last read up to its third byte, 11 bytes in
+// all. Each row gives 5 pixels, the fifth from the high half of the row's
+// third byte; the low half and the fourth byte are padding.
+TEST(Grey4Converters, OddWidthRowsGiveEveryPixel) {
+    const std::vector<uint8_t> source{0x01, 0x23, 0x4F, 0xFF, 0x56, 0x78, 0x9F, 0xFF, 0xAB, 0xCD, 0xEF};
+    const uint32_t stored[15] = {0x0, 0x1, 0x2, 0x3, 0x4, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA, 0xB, 0xC, 0xD, 0xE};
     for (const Grey &grey : kAllGrey) {
         const std::vector<uint8_t> output = Convert(grey, source, 5, 3);
-        for (uint32_t k = 0; k < 12; ++k) EXPECT_EQ(Pixel(grey, output, k), Expected(grey, k)) << grey.name << " " << k;
-        const uint32_t sentinel = grey.outputBytes == 3 ? test::kSentinelRgb24 : test::kSentinelWord;
-        for (uint32_t k = 12; k < 15; ++k) EXPECT_EQ(Pixel(grey, output, k), sentinel) << grey.name << " " << k;
+        for (uint32_t k = 0; k < 15; ++k)
+            EXPECT_EQ(Pixel(grey, output, k), Expected(grey, stored[k])) << grey.name << " " << k;
     }
 }
 
-// Widths below 2 and zero heights have no whole byte: nothing is read (the
-// source is null) and nothing written.
-TEST(Grey4Converters, FrameWithoutWholeBytesWritesNothing) {
+// Output pixel (r, c) is the stored value of source row r, column c: the high
+// half of byte c / 2 for an even c, the low half for an odd one. The rows are
+// read at their padded offsets and the padding, a marker, is never passed
+// on, at widths whose rows need every amount of padding.
+TEST(Grey4Converters, KeepRowsAndColumnsOfPaddedRows) {
+    constexpr int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 30, 31, 33, 641};
+    constexpr int32_t heights[] = {1, 2, 5};
+    for (const Grey &grey : kAllGrey)
+        for (int32_t w : widths)
+            for (int32_t h : heights) {
+                const size_t stride = DibRowBytes(uint32_t(w), 4);
+                std::vector<uint8_t> source(InputFrameBytes(PixelFormatGrey4, w, h));
+                for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 73 + 29);
+                for (uint8_t marker : {uint8_t(0x00), uint8_t(0xFF)}) {
+                    test::MarkRowPadding(source, PixelFormatGrey4, w, h, marker);
+                    const std::vector<uint8_t> output = Convert(grey, source, w, h);
+                    for (int32_t r = 0; r < h; ++r)
+                        for (int32_t c = 0; c < w; ++c) {
+                            const uint8_t byte = source[size_t(r) * stride + size_t(c) / 2];
+                            const uint32_t stored = c % 2 ? byte & 0x0F : byte >> 4;
+                            ASSERT_EQ(Pixel(grey, output, size_t(r) * w + c), Expected(grey, stored))
+                                << grey.name << " " << w << "x" << h << " row " << r << " column " << c
+                                << ", padding 0x" << std::hex << int(marker);
+                        }
+                }
+            }
+}
+
+// Zero widths and heights have no pixel: nothing is read (the source is
+// null) and nothing written.
+TEST(Grey4Converters, FrameWithoutPixelsWritesNothing) {
     const std::vector<uint8_t> untouched(64, test::kSentinel);
     for (const Grey &grey : kAllGrey)
-        for (const auto &[w, h] : {std::pair{0, 3}, std::pair{1, 3}, std::pair{1, 1}, std::pair{4, 0}})
+        for (const auto &[w, h] : {std::pair{0, 3}, std::pair{0, 0}, std::pair{4, 0}, std::pair{1, 0}})
             EXPECT_EQ(test::PixelBufferAfter(grey.converter, nullptr, nullptr, w, h, untouched.size()), untouched)
                 << grey.name << " " << w << "x" << h;
 }

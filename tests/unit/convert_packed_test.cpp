@@ -5,6 +5,8 @@
 
 #include "convert/converters.h"
 #include "convert_guarded.h"
+#include "records/mode_limits.h"
+#include "row_padding.h"
 
 namespace qnvfw {
 namespace {
@@ -14,17 +16,18 @@ using test::ConvertGuarded;
 struct Packed {
     FrameConverter converter;
     const char *name;
+    int32_t input;
     size_t sourceBytes, outputBytes;
 };
 
-constexpr Packed kRgb555ToRgb555{ConvertRgb555ToRgb555, "Rgb555ToRgb555", 2, 2};
-constexpr Packed kRgb555ToRgb565{ConvertRgb555ToRgb565, "Rgb555ToRgb565", 2, 2};
-constexpr Packed kRgb555ToRgb24{ConvertRgb555ToRgb24, "Rgb555ToRgb24", 2, 3};
-constexpr Packed kRgb24ToRgb555{ConvertRgb24ToRgb555, "Rgb24ToRgb555", 3, 2};
-constexpr Packed kRgb24ToRgb565{ConvertRgb24ToRgb565, "Rgb24ToRgb565", 3, 2};
-constexpr Packed kRgb24ToRgb24{ConvertRgb24ToRgb24, "Rgb24ToRgb24", 3, 3};
-constexpr Packed kPalette8ToRgb16{ConvertPalette8ToRgb16, "Palette8ToRgb16", 1, 2};
-constexpr Packed kPalette8ToRgb24{ConvertPalette8ToRgb24, "Palette8ToRgb24", 1, 3};
+constexpr Packed kRgb555ToRgb555{ConvertRgb555ToRgb555, "Rgb555ToRgb555", PixelFormatRgb555, 2, 2};
+constexpr Packed kRgb555ToRgb565{ConvertRgb555ToRgb565, "Rgb555ToRgb565", PixelFormatRgb555, 2, 2};
+constexpr Packed kRgb555ToRgb24{ConvertRgb555ToRgb24, "Rgb555ToRgb24", PixelFormatRgb555, 2, 3};
+constexpr Packed kRgb24ToRgb555{ConvertRgb24ToRgb555, "Rgb24ToRgb555", PixelFormatRgb24, 3, 2};
+constexpr Packed kRgb24ToRgb565{ConvertRgb24ToRgb565, "Rgb24ToRgb565", PixelFormatRgb24, 3, 2};
+constexpr Packed kRgb24ToRgb24{ConvertRgb24ToRgb24, "Rgb24ToRgb24", PixelFormatRgb24, 3, 3};
+constexpr Packed kPalette8ToRgb16{ConvertPalette8ToRgb16, "Palette8ToRgb16", PixelFormatPalette8, 1, 2};
+constexpr Packed kPalette8ToRgb24{ConvertPalette8ToRgb24, "Palette8ToRgb24", PixelFormatPalette8, 1, 3};
 constexpr Packed kAllPacked[] = {kRgb555ToRgb555, kRgb555ToRgb565, kRgb555ToRgb24, kRgb24ToRgb555,
                                  kRgb24ToRgb565,  kRgb24ToRgb24,   kPalette8ToRgb16, kPalette8ToRgb24};
 
@@ -88,35 +91,49 @@ TEST(PackedConverters, PalettisedCopyTheSelectedEntry) {
               (std::vector<uint8_t>{0x78, 0x56, 0x34}));
 }
 
+// The source rows are padded to whole 32-bit words: the 3 x 2 RGB24 frame's
+// first row has three bytes of padding (0xEE), never read.
 TEST(PackedConverters, OrientationExamples) {
     EXPECT_EQ(Convert(kRgb555ToRgb555, WordBytes({0x7C00, 0x03E0, 0x001F, 0x7FFF}), 2, 2),
               WordBytes({0x7FFF, 0x001F, 0x03E0, 0x7C00}));
-    std::vector<uint8_t> pixels, reversed;
+    std::vector<uint8_t> pixels, source, reversed;
     for (uint8_t p = 0; p < 6; ++p) pixels.insert(pixels.end(), {uint8_t(0x10 + p), uint8_t(0x20 + p), uint8_t(0x30 + p)});
+    source.insert(source.end(), pixels.begin(), pixels.begin() + 9);
+    source.insert(source.end(), {0xEE, 0xEE, 0xEE});
+    source.insert(source.end(), pixels.begin() + 9, pixels.end());
     for (int p = 5; p >= 0; --p) reversed.insert(reversed.end(), pixels.begin() + 3 * p, pixels.begin() + 3 * p + 3);
-    EXPECT_EQ(Convert(kRgb24ToRgb24, pixels, 3, 2), reversed);
+    EXPECT_EQ(Convert(kRgb24ToRgb24, source, 3, 2), reversed);
 }
 
-// Output pixel k of a w x h frame is source pixel N - 1 - k converted on its
-// own, for every converter and for frames of one row, one column and more.
-TEST(PackedConverters, ReverseTheWholePixelOrder) {
-    struct Size { int32_t w, h; };
-    const Size sizes[] = {{3, 2}, {1, 5}, {7, 1}, {4, 3}, {33, 2}};
+// Output pixel (r, c) of a w x h frame is source pixel (h - 1 - r, w - 1 - c)
+// converted on its own, for every converter, the source rows read at their
+// padded offsets and the padding, a marker, never passed on: at widths whose
+// rows need every amount of padding, of one row, one column and more.
+TEST(PackedConverters, ReverseRowsAndColumnsOfPaddedRows) {
+    constexpr int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 30, 31, 33, 641};
+    constexpr int32_t heights[] = {1, 2, 5};
+    static const Palette palette;
     for (const Packed &packed : kAllPacked)
-        for (const Size &size : sizes) {
-            const size_t n = size_t(size.w) * size.h;
-            std::vector<uint8_t> source(n * packed.sourceBytes);
-            for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 73 + 29);
-            const std::vector<uint8_t> output = Convert(packed, source, size.w, size.h);
-            for (size_t k = 0; k < n; ++k) {
-                const size_t from = (n - 1 - k) * packed.sourceBytes;
-                const std::vector<uint8_t> alone(source.begin() + from, source.begin() + from + packed.sourceBytes);
-                const std::vector<uint8_t> expected = Convert(packed, alone, 1, 1);
-                const std::vector<uint8_t> got(output.begin() + k * packed.outputBytes,
-                                               output.begin() + (k + 1) * packed.outputBytes);
-                ASSERT_EQ(got, expected) << packed.name << " " << size.w << "x" << size.h << " pixel " << k;
+        for (int32_t w : widths)
+            for (int32_t h : heights) {
+                const size_t stride = DibRowBytes(uint32_t(w), 8 * uint32_t(packed.sourceBytes));
+                std::vector<uint8_t> source(InputFrameBytes(packed.input, w, h));
+                for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 73 + 29);
+                std::vector<uint8_t> expected;
+                for (int32_t r = 0; r < h; ++r)
+                    for (int32_t c = 0; c < w; ++c) {
+                        const uint8_t *pixel =
+                            source.data() + size_t(h - 1 - r) * stride + size_t(w - 1 - c) * packed.sourceBytes;
+                        const std::vector<uint8_t> alone = test::PixelBufferAfter(
+                            packed.converter, pixel, palette.table.entries, 1, 1, packed.outputBytes);
+                        expected.insert(expected.end(), alone.begin(), alone.end());
+                    }
+                for (uint8_t marker : {uint8_t(0x00), uint8_t(0xFF)}) {
+                    test::MarkRowPadding(source, packed.input, w, h, marker);
+                    ASSERT_EQ(Convert(packed, source, w, h), expected)
+                        << packed.name << " " << w << "x" << h << ", padding 0x" << std::hex << int(marker);
+                }
             }
-        }
 }
 
 // Nothing to read either: the source and palette are null.

@@ -29,16 +29,37 @@ TEST(ModeFits, RefusesSizesThatWrapOrAreNotPositive) {
     for (const Case &c : cases) EXPECT_EQ(ModeFits(c.mode), c.fits) << c.why;
 }
 
+// Uncompressed rows are padded to whole 32-bit words; the last row is read
+// up to its last pixel only.
 TEST(InputFrameBytes, CountsTheBytesEachConverterReads) {
     struct Case { int32_t format, w, h; uint32_t bytes; };
     const Case cases[] = {
         {1, 320, 240, 76800},   {2, 320, 240, 153600}, {6, 320, 240, 230400},
-        {11, 320, 240, 38400},  {11, 5, 3, 6},         {11, 1, 7, 0},
+        {11, 320, 240, 38400},  {11, 5, 3, 4 * 2 + 3}, {11, 1, 7, 4 * 6 + 1},
+        {1, 30, 2, 32 + 30},    {2, 31, 3, 64 * 2 + 62}, {6, 31, 2, 96 + 93},
+        {6, 1, 1, 3},           {1, 5, 0, 0},          {6, 0, 4, 0},
         {8, 320, 240, 115200},  {9, 4, 2, 12},         {10, 5, 4, 20 + 5 + 4},
         {9, 4, 3, 12 + 3 + 2},  {8, 1, 4, 4 + 1 + 0},  {3, 320, 240, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(InputFrameBytes(c.format, c.w, c.h), c.bytes) << c.format << " " << c.w << "x" << c.h;
+}
+
+// What biSizeImage says: every row padded for uncompressed input, planar
+// input tightly packed.
+TEST(InputImageBytes, PadsEveryUncompressedRow) {
+    struct Case { int32_t format, w, h; uint32_t bytes; };
+    const Case cases[] = {
+        {6, 320, 240, 230400}, {6, 31, 2, 192}, {2, 31, 3, 192}, {1, 30, 2, 64},
+        {11, 5, 3, 12},        {11, 1, 7, 28},  {8, 320, 240, 115200}, {9, 5, 3, 22},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(InputImageBytes(c.format, c.w, c.h), c.bytes) << c.format << " " << c.w << "x" << c.h;
+}
+
+TEST(HasPaddedRows, UncompressedInputOnly) {
+    for (int32_t format : {1, 2, 6, 11}) EXPECT_TRUE(HasPaddedRows(format)) << format;
+    for (int32_t format : {8, 9, 10, 0}) EXPECT_FALSE(HasPaddedRows(format)) << format;
 }
 
 }  // namespace

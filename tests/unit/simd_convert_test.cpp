@@ -10,6 +10,7 @@
 #include "convert/converter_paths.h"
 #include "convert/converter_table.h"
 #include "records/mode_limits.h"
+#include "row_padding.h"
 #include "simd_support.h"
 
 namespace qnvfw {
@@ -69,11 +70,15 @@ protected:
         return out.Bytes();
     }
 
-    void ExpectSameAsScalar(const std::vector<uint8_t> &source, const uint32_t *palette, int32_t w, int32_t h,
+    // The rows' padding holds one marker for the scalar run and another for
+    // the SIMD ones, so a path that passes padding on differs.
+    void ExpectSameAsScalar(std::vector<uint8_t> source, const uint32_t *palette, int32_t w, int32_t h,
                             uint32_t seed, std::initializer_list<Fence> fences = {Fence::After, Fence::Before}) {
         const std::vector<uint8_t> start = test::Noise(OutputBytes(w, h), seed);
+        test::MarkRowPadding(source, converter().input, w, h, 0x00);
         const std::vector<uint8_t> expected =
             Run(converter().paths.scalar, source, start, palette, w, h, Fence::After);
+        test::MarkRowPadding(source, converter().input, w, h, 0xFF);
         for (Fence fence : fences)
             EXPECT_EQ(test::FirstDifference(expected, Run(Simd(), source, start, palette, w, h, fence)), "")
                 << w << " x " << h << (fence == Fence::After ? ", fenced after" : ", fenced before");
@@ -89,10 +94,11 @@ std::vector<uint32_t> NoisePalette() {
     return palette;
 }
 
-// Widths around every vector and block size and the usual frame widths,
-// odd and even heights; zero-sized frames write nothing on every path.
+// Widths around every vector and block size, every amount of row padding
+// and the usual frame widths, odd and even heights; zero-sized frames write
+// nothing on every path.
 TEST_P(SimdConverter, RandomFramesMatchScalar) {
-    constexpr int32_t widths[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  15, 16,  17,  18,  31,  32,  33,
+    constexpr int32_t widths[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   9,   15,  16,  17,  18,  30,  31,  32, 33,
                                   34, 35, 47, 48, 49, 63, 64, 65, 66, 67, 96, 159, 160, 161, 639, 640, 641};
     constexpr int32_t heights[] = {0, 1, 2, 3, 4, 5};
     const std::vector<uint32_t> palette = NoisePalette();
