@@ -25,12 +25,12 @@ namespace {
         .scalar = Walk<Run, __VA_ARGS__>, .sse2 = Walk<sse2::Run, __VA_ARGS__>, .avx2 = Walk<avx2::Run, __VA_ARGS__> \
     }
 
-constexpr auto Rgb555ToRgb555 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb555ToRgb555ReverseRun, 2, 2);
-constexpr auto Rgb555ToRgb565 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb555ToRgb565ReverseRun, 2, 2);
-constexpr auto Rgb555ToRgb24 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb555ToRgb24ReverseRun, 2, 3);
-constexpr auto Rgb24ToRgb555 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb24ToRgb555ReverseRun, 3, 2);
-constexpr auto Rgb24ToRgb565 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb24ToRgb565ReverseRun, 3, 2);
-constexpr auto Rgb24ToRgb24 = QNVFW_SSE2_AVX2_PATHS(ConvertReversedFrame, Rgb24ToRgb24ReverseRun, 3, 3);
+constexpr auto Rgb555ToRgb555 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb555ReverseRun, 2, 2);
+constexpr auto Rgb555ToRgb565 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb565ReverseRun, 2, 2);
+constexpr auto Rgb555ToRgb24 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb24ReverseRun, 2, 3);
+constexpr auto Rgb24ToRgb555 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb555ReverseRun, 3, 2);
+constexpr auto Rgb24ToRgb565 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb565ReverseRun, 3, 2);
+constexpr auto Rgb24ToRgb24 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb24ReverseRun, 3, 3);
 // No AVX2 version: the SSE2 one serves.
 constexpr RoutinePaths<FrameConverter> Palette8ToRgb16{.scalar = ConvertPaletteFrame<Palette8ToRgb16ReverseRun, 2>,
                                                        .sse2 = ConvertPaletteFrame<sse2::Palette8ToRgb16ReverseRun, 2>};

@@ -39,6 +39,15 @@ void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint
                                const uint32_t *palette);
 }  // namespace sse2
 
+namespace ssse3 {
+void Rgb555ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb555ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb555ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+}  // namespace ssse3
+
 namespace avx2 {
 void Rgb555ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
 void Rgb555ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
@@ -47,5 +56,14 @@ void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32
 void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
 void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
 }  // namespace avx2
+
+namespace avx512 {
+void Rgb555ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb555ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb555ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+}  // namespace avx512
 
 }  // namespace qnvfw

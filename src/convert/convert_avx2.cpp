@@ -1,0 +1,167 @@
+// The AVX2 tier of the YUV rows and packed runs: their kernels on 256-bit
+// vectors. pshufb works within 128-bit lanes, so the pixel moves swap or
+// load the lanes apart as well.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame_walks.h"
+#include "packed_runs.h"
+#include "yuv_fixed_point.h"
+#include "yuv_rows.h"
+
+#define QNVFW_SIMD_REGION 3
+#include "records/simd_region_begin.h"
+
+namespace qnvfw::avx2 {
+namespace {
+
+#include "records/vector_ops_256.inc"
+#include "records/vector_ops_bytes.inc"
+
+inline constexpr bool kPairSwappedWords = false;
+
+inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
+    const V columns0to7and16to23 = _mm256_unpacklo_epi8(low, high);
+    const V columns8to15and24to31 = _mm256_unpackhi_epi8(low, high);
+    const V reverseWords = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1,  //
+                                            14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    const V right = _mm256_permute2x128_si256(columns8to15and24to31, columns0to7and16to23, 0x31);
+    const V left = _mm256_permute2x128_si256(columns8to15and24to31, columns0to7and16to23, 0x20);
+    Store(out, _mm256_shuffle_epi8(right, reverseWords));
+    Store(out + 32, _mm256_shuffle_epi8(left, reverseWords));
+}
+
+// Each 128-bit lane shuffles its 16 columns into 48 bytes, reversed: output
+// byte 3k + c of a lane's 48 is channel c of its column 15 - k. The masks
+// are read from memory: masks built as locals are stored to the stack on
+// every call, and those stores then wait in the store queue behind the
+// stores to a cold frame.
+alignas(16) constexpr int8_t kRgb24Masks[3][3][16] = {
+    {{15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1, 10},
+     {-1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1},
+     {-1, -1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1}},
+    {{-1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5, -1},
+     {10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5},
+     {-1, 10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1}},
+    {{-1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1, -1},
+     {-1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1},
+     {5, -1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0}},
+};
+
+inline V Rgb24Mask(int part, int channel) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kRgb24Masks[part][channel])));
+}
+
+inline V Rgb24Part(V blue, V green, V red, int part) {
+    return Or(Or(_mm256_shuffle_epi8(blue, Rgb24Mask(part, 0)), _mm256_shuffle_epi8(green, Rgb24Mask(part, 1))),
+              _mm256_shuffle_epi8(red, Rgb24Mask(part, 2)));
+}
+
+// Columns 16-31 (the high lane) come first in the mirrored row: the three
+// parts' high lanes, then their low lanes, stored 32 bytes at a time.
+inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
+    const V first = Rgb24Part(blue, green, red, 0), second = Rgb24Part(blue, green, red, 1),
+            third = Rgb24Part(blue, green, red, 2);
+    Store(out, _mm256_permute2x128_si256(first, second, 0x31));
+    Store(out + 32, _mm256_permute2x128_si256(third, first, 0x21));
+    Store(out + 64, _mm256_permute2x128_si256(second, third, 0x20));
+}
+
+
+inline V ReverseWords(V v) {
+    const V reverse = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1,  //
+                                       14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), 0x4E);
+}
+
+inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StoreWordsMirrored(out, low, high); }
+
+// Masks that gather channel c of 16 RGB24 pixels from the 16-byte chunk k
+// of their 48 bytes: pixel j's byte is source byte 3j + c.
+struct Rgb24LoadMasks {
+    int8_t mask[3][3][16];  // channel, chunk, byte
+};
+constexpr Rgb24LoadMasks MakeRgb24LoadMasks() {
+    Rgb24LoadMasks masks{};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 16; ++j) {
+                const int at = 3 * j + c - 16 * k;
+                masks.mask[c][k][j] = int8_t(at >= 0 && at < 16 ? at : -1);
+            }
+    return masks;
+}
+alignas(16) constexpr Rgb24LoadMasks kRgb24Load = MakeRgb24LoadMasks();
+
+inline V LoadMask(const int8_t (&mask)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(mask)));
+}
+
+inline V LoadChannel(V c0, V c1, V c2, int c) {
+    const auto &m = kRgb24Load.mask[c];
+    return Or(Or(_mm256_shuffle_epi8(c0, LoadMask(m[0])), _mm256_shuffle_epi8(c1, LoadMask(m[1]))),
+              _mm256_shuffle_epi8(c2, LoadMask(m[2])));
+}
+
+// Each 128-bit lane takes its 16 pixels: chunk k of the low lane's 48 bytes
+// and of the high lane's.
+inline V LoadChunk(const uint8_t *p, int k) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(p + 48 + 16 * k),
+                               reinterpret_cast<const __m128i *>(p + 16 * k));
+}
+
+inline Channels LoadRgb24(const uint8_t *p) {
+    const V c0 = LoadChunk(p, 0), c1 = LoadChunk(p, 1), c2 = LoadChunk(p, 2);
+    return {LoadChannel(c0, c1, c2, 0), LoadChannel(c0, c1, c2, 1), LoadChannel(c0, c1, c2, 2)};
+}
+
+// 32 RGB24 pixels mirrored: output byte i is source byte
+// 3 (31 - i / 3) + i % 3. Each 16 output bytes need 18 source bytes, read as
+// two loads 2 bytes apart: the low 128-bit lanes give output bytes 0-47 of
+// the block's last 16 pixels, the high lanes the next 48.
+struct Rgb24ReverseMasks {
+    int8_t near[3][16], far[3][16];  // per output chunk: from the load at its start, 2 bytes on
+};
+inline constexpr int kRgb24ReverseStart[3] = {30, 15, 0};
+constexpr Rgb24ReverseMasks MakeRgb24ReverseMasks() {
+    Rgb24ReverseMasks masks{};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 16; ++i) {
+            const int at = 16 * k + i, relative = 3 * (15 - at / 3) + at % 3 - kRgb24ReverseStart[k];
+            masks.near[k][i] = int8_t(relative < 16 ? relative : -1);
+            masks.far[k][i] = int8_t(relative < 16 ? -1 : relative - 2);
+        }
+    return masks;
+}
+alignas(16) constexpr Rgb24ReverseMasks kRgb24Reverse = MakeRgb24ReverseMasks();
+
+inline V LoadLanes(const uint8_t *high, const uint8_t *low) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(high), reinterpret_cast<const __m128i *>(low));
+}
+
+inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
+    V parts[3];
+    for (int k = 0; k < 3; ++k) {
+        const uint8_t *start = block + kRgb24ReverseStart[k];
+        const V near = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kRgb24Reverse.near[k])));
+        const V far = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kRgb24Reverse.far[k])));
+        parts[k] = Or(_mm256_shuffle_epi8(LoadLanes(start, start + 48), near),
+                      _mm256_shuffle_epi8(LoadLanes(start + 2, start + 50), far));
+    }
+    Store(out, _mm256_permute2x128_si256(parts[0], parts[1], 0x20));
+    Store(out + 32, _mm256_permute2x128_si256(parts[2], parts[0], 0x30));
+    Store(out + 64, _mm256_permute2x128_si256(parts[1], parts[2], 0x31));
+}
+
+}  // namespace
+
+namespace narrower = ssse3;
+
+#include "yuv_rows_kernel.inc"
+#include "packed_runs_kernel.inc"
+
+}  // namespace qnvfw::avx2
+
+#include "records/simd_region_end.h"

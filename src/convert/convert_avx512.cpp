@@ -1,0 +1,174 @@
+// The AVX-512 tier of the YUV rows and packed runs: their kernels on
+// 512-bit vectors. The pixel moves are written for VBMI, which permutes
+// bytes across the whole vector and from two at once, where the narrower
+// tiers shuffle within 128-bit lanes: vpermt2w mirrors words and undoes the
+// in-lane unpack in one step, vpermt2b with a masked vpermb gathers or
+// scatters the 3-byte pixels of 64 columns.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame_walks.h"
+#include "packed_runs.h"
+#include "yuv_fixed_point.h"
+#include "yuv_rows.h"
+
+#define QNVFW_SIMD_REGION 4
+#include "records/simd_region_begin.h"
+
+namespace qnvfw::avx512 {
+namespace {
+
+#include "records/vector_ops_512.inc"
+#include "records/vector_ops_bytes.inc"
+
+inline constexpr bool kPairSwappedWords = false;
+
+// Word indices into (unpacklo, unpackhi) of low and high bytes: output word
+// m of the first vector is column 63 - m, of the second 31 - m. Column c sits
+// in 128-bit lane c / 16 of the unpack of its half of the lane.
+struct MirrorWordIndices {
+    uint16_t first[32], second[32];
+};
+constexpr uint16_t WordOfColumn(int c) {
+    const int lane = c / 16, within = c % 16;
+    return uint16_t(within < 8 ? lane * 8 + within : 32 + lane * 8 + within - 8);
+}
+constexpr MirrorWordIndices MakeMirrorWordIndices() {
+    MirrorWordIndices indices{};
+    for (int m = 0; m < 32; ++m) {
+        indices.first[m] = WordOfColumn(63 - m);
+        indices.second[m] = WordOfColumn(31 - m);
+    }
+    return indices;
+}
+alignas(64) constexpr MirrorWordIndices kMirrorWords = MakeMirrorWordIndices();
+
+inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
+    const V lo = _mm512_unpacklo_epi8(low, high), hi = _mm512_unpackhi_epi8(low, high);
+    Store(out, _mm512_permutex2var_epi16(lo, _mm512_load_si512(kMirrorWords.first), hi));
+    Store(out + 64, _mm512_permutex2var_epi16(lo, _mm512_load_si512(kMirrorWords.second), hi));
+}
+
+// Output byte m of the 192 is channel m % 3 of column 63 - m / 3. Blue and
+// green bytes come from one two-source permute, red is merged in by a
+// masked one.
+struct MirrorPixelIndices {
+    uint8_t blueGreen[3][64], red[3][64];
+    uint64_t redMask[3];
+};
+constexpr MirrorPixelIndices MakeMirrorPixelIndices() {
+    MirrorPixelIndices indices{};
+    for (int m = 0; m < 192; ++m) {
+        const int part = m / 64, t = m % 64, column = 63 - m / 3;
+        switch (m % 3) {
+        case 0: indices.blueGreen[part][t] = uint8_t(column); break;
+        case 1: indices.blueGreen[part][t] = uint8_t(64 + column); break;
+        default:
+            indices.red[part][t] = uint8_t(column);
+            indices.redMask[part] |= uint64_t(1) << t;
+        }
+    }
+    return indices;
+}
+alignas(64) constexpr MirrorPixelIndices kMirrorPixels = MakeMirrorPixelIndices();
+
+inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
+    for (int part = 0; part < 3; ++part) {
+        const V blueGreen = _mm512_permutex2var_epi8(blue, _mm512_load_si512(kMirrorPixels.blueGreen[part]), green);
+        Store(out + 64 * part, _mm512_mask_permutexvar_epi8(blueGreen, kMirrorPixels.redMask[part],
+                                                            _mm512_load_si512(kMirrorPixels.red[part]), red));
+    }
+}
+
+
+struct ReversedWordIndices {
+    uint16_t index[32];
+};
+constexpr ReversedWordIndices MakeReversedWordIndices() {
+    ReversedWordIndices indices{};
+    for (int m = 0; m < 32; ++m) indices.index[m] = uint16_t(31 - m);
+    return indices;
+}
+alignas(64) constexpr ReversedWordIndices kReversedWords = MakeReversedWordIndices();
+
+inline V ReverseWords(V v) { return _mm512_permutexvar_epi16(_mm512_load_si512(kReversedWords.index), v); }
+
+inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StoreWordsMirrored(out, low, high); }
+
+// Channel c of pixel j is byte 3j + c of the 192: from the first two
+// vectors by one two-source permute below 128, from the third by a masked
+// one above.
+struct Rgb24LoadIndices {
+    uint8_t low[3][64], high[3][64];
+    uint64_t highMask[3];
+};
+constexpr Rgb24LoadIndices MakeRgb24LoadIndices() {
+    Rgb24LoadIndices indices{};
+    for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < 64; ++j) {
+            const int at = 3 * j + c;
+            if (at < 128) {
+                indices.low[c][j] = uint8_t(at);
+            } else {
+                indices.high[c][j] = uint8_t(at - 128);
+                indices.highMask[c] |= uint64_t(1) << j;
+            }
+        }
+    return indices;
+}
+alignas(64) constexpr Rgb24LoadIndices kRgb24Load = MakeRgb24LoadIndices();
+
+inline V LoadChannel(V v0, V v1, V v2, int c) {
+    const V low = _mm512_permutex2var_epi8(v0, _mm512_load_si512(kRgb24Load.low[c]), v1);
+    return _mm512_mask_permutexvar_epi8(low, kRgb24Load.highMask[c], _mm512_load_si512(kRgb24Load.high[c]), v2);
+}
+
+inline Channels LoadRgb24(const uint8_t *p) {
+    const V v0 = Load(p), v1 = Load(p + 64), v2 = Load(p + 128);
+    return {LoadChannel(v0, v1, v2, 0), LoadChannel(v0, v1, v2, 1), LoadChannel(v0, v1, v2, 2)};
+}
+
+// 64 RGB24 pixels mirrored: output byte m is source byte
+// 3 (63 - m / 3) + m % 3. Each 64 output bytes come from a window of 128
+// source bytes within the block, by one two-source permute.
+struct Rgb24ReverseIndices {
+    uint8_t index[3][64];
+    int start[3];
+};
+constexpr Rgb24ReverseIndices MakeRgb24ReverseIndices() {
+    Rgb24ReverseIndices indices{};
+    for (int k = 0; k < 3; ++k) {
+        int lowest = 192;
+        for (int t = 0; t < 64; ++t) {
+            const int m = 64 * k + t, at = 3 * (63 - m / 3) + m % 3;
+            lowest = at < lowest ? at : lowest;
+        }
+        indices.start[k] = lowest < 64 ? lowest : 64;
+        for (int t = 0; t < 64; ++t) {
+            const int m = 64 * k + t;
+            indices.index[k][t] = uint8_t(3 * (63 - m / 3) + m % 3 - indices.start[k]);
+        }
+    }
+    return indices;
+}
+alignas(64) constexpr Rgb24ReverseIndices kRgb24Reverse = MakeRgb24ReverseIndices();
+
+inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
+    for (int k = 0; k < 3; ++k) {
+        const uint8_t *window = block + kRgb24Reverse.start[k];
+        Store(out + 64 * k, _mm512_permutex2var_epi8(Load(window), _mm512_load_si512(kRgb24Reverse.index[k]), Load(window + 64)));
+    }
+}
+
+}  // namespace
+
+namespace narrower = avx2;
+
+#include "yuv_rows_kernel.inc"
+#include "packed_runs_kernel.inc"
+
+}  // namespace qnvfw::avx512
+
+#include "records/simd_region_end.h"
