@@ -15,7 +15,6 @@
 namespace qnvfw::sse2 {
 namespace {
 
-QNVFW_SSE2 inline __m128i Load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 QNVFW_SSE2 inline void Store(uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
 
 // SSE2 has no gather: the indices are read four at a time into a 32-bit
