@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "frame_walks.h"
+#include "records/records.h"
 #include "packed_runs.h"
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
@@ -168,6 +169,81 @@ namespace narrower = avx2;
 
 #include "yuv_rows_kernel.inc"
 #include "packed_runs_kernel.inc"
+
+namespace {
+
+// Palettised input by byte-table lookups: each byte of the finished output
+// pixels (the low and high bytes of the RGB555 or RGB565 words, or the three
+// bytes of RGB24) as its own table of 256, gathered once per frame. vpermt2b
+// looks up 64 indices at once in two 128-byte halves of a table, and the
+// index's top bit picks the half: no narrower tier has a byte lookup over
+// 256 entries. (The zero-masked forms of the intrinsics below, as GCC takes
+// the unmasked ones' undefined pass-through for an uninitialised read.)
+struct PalettePlanes {
+    alignas(64) uint8_t byte[3][256];
+};
+
+inline PalettePlanes PlanesOf(const uint32_t *palette, int bytes) {
+    PalettePlanes planes;
+    for (int i = 0; i < 256; i += 16) {
+        const V entries = _mm512_loadu_si512(palette + i);
+        for (int b = 0; b < bytes; ++b)
+            _mm_store_si128(reinterpret_cast<__m128i *>(planes.byte[b] + i),
+                            _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, entries, unsigned(8 * b))));
+    }
+    return planes;
+}
+
+inline V Lookup(const uint8_t (&table)[256], V indices) {
+    const V low = _mm512_permutex2var_epi8(Load(table), indices, Load(table + 64));
+    const V high = _mm512_permutex2var_epi8(Load(table + 128), indices, Load(table + 192));
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
+}
+
+// Blocks of 64 pixels from the start of the output, each from the 64
+// indices that end where the previous block's begin; the pixels that do not
+// fill a block (the start of the row) go to the SSE2 run.
+template <size_t P>
+inline void PaletteRow(const uint8_t *source, uint8_t *destination, uint32_t count, const PalettePlanes &planes,
+                       const uint32_t *palette) {
+    uint32_t k = 0;
+    for (; k + 64 <= count; k += 64) {
+        const V indices = Load(source + (count - k - 64));
+        uint8_t *out = destination + size_t(k) * P;
+        if constexpr (P == 2)
+            StoreWordsMirrored(out, Lookup(planes.byte[0], indices), Lookup(planes.byte[1], indices));
+        else
+            StoreRgb24Mirrored(out, Lookup(planes.byte[0], indices), Lookup(planes.byte[1], indices),
+                               Lookup(planes.byte[2], indices));
+    }
+    if constexpr (P == 2)
+        sse2::Palette8ToRgb16ReverseRun(source, destination + size_t(k) * P, count - k, palette);
+    else
+        sse2::Palette8ToRgb24ReverseRun(source, destination + size_t(k) * P, count - k, palette);
+}
+
+template <size_t P>
+inline void PaletteFrame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h) {
+    // A frame without pixels reads nothing, the palette included.
+    if (w == 0 || h == 0) return;
+    const PalettePlanes planes = PlanesOf(palette, int(P));
+    WalkReversedRows<P>(source, DibRowBytes(uint32_t(w), 8), slot->pixels, uint32_t(w), uint32_t(h),
+                        [&planes, palette](const uint8_t *row, uint8_t *out, uint32_t count) {
+                            PaletteRow<P>(row, out, count, planes, palette);
+                        });
+}
+
+}  // namespace
+
+QNVFW_REGION_ENTRY void Palette8ToRgb16Frame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette,
+                                             int32_t w, int32_t h) {
+    PaletteFrame<2>(slot, source, palette, w, h);
+}
+
+QNVFW_REGION_ENTRY void Palette8ToRgb24Frame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette,
+                                             int32_t w, int32_t h) {
+    PaletteFrame<3>(slot, source, palette, w, h);
+}
 
 }  // namespace qnvfw::avx512
 

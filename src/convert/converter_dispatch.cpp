@@ -33,9 +33,11 @@ constexpr auto Rgb24ToRgb565 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb
 constexpr auto Rgb24ToRgb24 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb24ReverseRun, 3, 3);
 // No AVX2 version: the SSE2 one serves.
 constexpr RoutinePaths<FrameConverter> Palette8ToRgb16{.scalar = ConvertPaletteFrame<Palette8ToRgb16ReverseRun, 2>,
-                                                       .sse2 = ConvertPaletteFrame<sse2::Palette8ToRgb16ReverseRun, 2>};
+                                                       .sse2 = ConvertPaletteFrame<sse2::Palette8ToRgb16ReverseRun, 2>,
+                                                       .avx512 = avx512::Palette8ToRgb16Frame};
 constexpr RoutinePaths<FrameConverter> Palette8ToRgb24{.scalar = ConvertPaletteFrame<Palette8ToRgb24ReverseRun, 3>,
-                                                       .sse2 = ConvertPaletteFrame<sse2::Palette8ToRgb24ReverseRun, 3>};
+                                                       .sse2 = ConvertPaletteFrame<sse2::Palette8ToRgb24ReverseRun, 3>,
+                                                       .avx512 = avx512::Palette8ToRgb24Frame};
 constexpr auto Yuv420ToRgb555 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb555MirrorRowPair, 2, true);
 constexpr auto Yuv420ToRgb565 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb565MirrorRowPair, 2, true);
 constexpr auto Yuv420ToRgb24 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb24MirrorRowPair, 3, true);

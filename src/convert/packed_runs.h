@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "qnvfw.h"
+
 namespace qnvfw {
 
 void Rgb555ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
@@ -64,6 +66,10 @@ void Rgb555ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32
 void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
 void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
 void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);
+// Whole palettised frames: the palette's byte tables are gathered once per
+// frame.
+void Palette8ToRgb16Frame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h);
+void Palette8ToRgb24Frame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w, int32_t h);
 }  // namespace avx512
 
 }  // namespace qnvfw
