@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frame_walks.h"
+#include "grey4_runs.h"
 #include "packed_runs.h"
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
@@ -141,18 +142,42 @@ inline V LoadLanes(const uint8_t *high, const uint8_t *low) {
     return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(high), reinterpret_cast<const __m128i *>(low));
 }
 
+// Output chunk k of both 48-byte halves.
+inline V ReversedPart(const uint8_t *block, int k) {
+    const uint8_t *start = block + kRgb24ReverseStart[k];
+    return Or(_mm256_shuffle_epi8(LoadLanes(start, start + 48), LoadMask(kRgb24Reverse.near[k])),
+              _mm256_shuffle_epi8(LoadLanes(start + 2, start + 50), LoadMask(kRgb24Reverse.far[k])));
+}
+
 inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
-    V parts[3];
-    for (int k = 0; k < 3; ++k) {
-        const uint8_t *start = block + kRgb24ReverseStart[k];
-        const V near = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kRgb24Reverse.near[k])));
-        const V far = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kRgb24Reverse.far[k])));
-        parts[k] = Or(_mm256_shuffle_epi8(LoadLanes(start, start + 48), near),
-                      _mm256_shuffle_epi8(LoadLanes(start + 2, start + 50), far));
-    }
-    Store(out, _mm256_permute2x128_si256(parts[0], parts[1], 0x20));
-    Store(out + 32, _mm256_permute2x128_si256(parts[2], parts[0], 0x30));
-    Store(out + 64, _mm256_permute2x128_si256(parts[1], parts[2], 0x31));
+    const V first = ReversedPart(block, 0), second = ReversedPart(block, 1), third = ReversedPart(block, 2);
+    Store(out, _mm256_permute2x128_si256(first, second, 0x20));
+    Store(out + 32, _mm256_permute2x128_si256(third, first, 0x30));
+    Store(out + 64, _mm256_permute2x128_si256(second, third, 0x31));
+}
+
+// The unpacks work within 128-bit lanes; the halves are put in order.
+inline void ZipBytes(V a, V b, V &first, V &second) {
+    const V low = _mm256_unpacklo_epi8(a, b), high = _mm256_unpackhi_epi8(a, b);
+    first = _mm256_permute2x128_si256(low, high, 0x20);
+    second = _mm256_permute2x128_si256(low, high, 0x31);
+}
+
+// Output byte i of the 48 is byte i / 3.
+alignas(16) constexpr int8_t kGrey24Masks[3][16] = {
+    {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+    {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
+    {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
+};
+
+// Each 128-bit lane spreads its 16 bytes over 48; the low lane's come first.
+inline void StoreGrey24(uint8_t *out, V bytes) {
+    const V first = _mm256_shuffle_epi8(bytes, LoadMask(kGrey24Masks[0]));
+    const V second = _mm256_shuffle_epi8(bytes, LoadMask(kGrey24Masks[1]));
+    const V third = _mm256_shuffle_epi8(bytes, LoadMask(kGrey24Masks[2]));
+    Store(out, _mm256_permute2x128_si256(first, second, 0x20));
+    Store(out + 32, _mm256_permute2x128_si256(third, first, 0x30));
+    Store(out + 64, _mm256_permute2x128_si256(second, third, 0x31));
 }
 
 }  // namespace
@@ -161,6 +186,7 @@ namespace narrower = ssse3;
 
 #include "yuv_rows_kernel.inc"
 #include "packed_runs_kernel.inc"
+#include "grey4_runs_kernel.inc"
 
 }  // namespace qnvfw::avx2
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "frame_walks.h"
+#include "grey4_runs.h"
 #include "records/records.h"
 #include "packed_runs.h"
 #include "yuv_fixed_point.h"
@@ -163,12 +164,41 @@ inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
     }
 }
 
+// The unpacks work within 128-bit lanes; the quarters are put in order.
+struct ZipIndices {
+    uint64_t first[8], second[8];
+};
+alignas(64) constexpr ZipIndices kZip = {{0, 1, 8, 9, 2, 3, 10, 11}, {4, 5, 12, 13, 6, 7, 14, 15}};
+
+inline void ZipBytes(V a, V b, V &first, V &second) {
+    const V low = _mm512_unpacklo_epi8(a, b), high = _mm512_unpackhi_epi8(a, b);
+    first = _mm512_permutex2var_epi64(low, _mm512_load_si512(kZip.first), high);
+    second = _mm512_permutex2var_epi64(low, _mm512_load_si512(kZip.second), high);
+}
+
+// Output byte m of the 192 is byte m / 3, by vpermb (zero-masked, see the
+// palette lookups).
+struct Grey24Indices {
+    uint8_t index[3][64];
+};
+constexpr Grey24Indices MakeGrey24Indices() {
+    Grey24Indices indices{};
+    for (int m = 0; m < 192; ++m) indices.index[m / 64][m % 64] = uint8_t(m / 3);
+    return indices;
+}
+alignas(64) constexpr Grey24Indices kGrey24 = MakeGrey24Indices();
+
+inline void StoreGrey24(uint8_t *out, V bytes) {
+    for (int k = 0; k < 3; ++k) Store(out + 64 * k, _mm512_maskz_permutexvar_epi8(~uint64_t(0), _mm512_load_si512(kGrey24.index[k]), bytes));
+}
+
 }  // namespace
 
 namespace narrower = avx2;
 
 #include "yuv_rows_kernel.inc"
 #include "packed_runs_kernel.inc"
+#include "grey4_runs_kernel.inc"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "frame_walks.h"
+#include "grey4_runs.h"
 #include "packed_runs.h"
 #include "records/rgb24_lanes_sse2.h"
 #include "yuv_fixed_point.h"
@@ -85,12 +86,28 @@ inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
             Narrow24(_mm_shuffle_epi32(Group24(block, 1), 0x1B)), Narrow24(_mm_shuffle_epi32(Group24(block, 0), 0x1B)));
 }
 
+inline void ZipBytes(V a, V b, V &first, V &second) {
+    first = _mm_unpacklo_epi8(a, b);
+    second = _mm_unpackhi_epi8(a, b);
+}
+
+// Four lanes of a byte repeated four times as 12 bytes of three.
+inline V Grey24Lanes(V quads) { return Narrow24(_mm_and_si128(quads, _mm_set1_epi32(0xFFFFFF))); }
+
+// Every byte spread over a 32-bit lane, the top byte dropped.
+inline void StoreGrey24(uint8_t *out, V bytes) {
+    const V pairsLow = _mm_unpacklo_epi8(bytes, bytes), pairsHigh = _mm_unpackhi_epi8(bytes, bytes);
+    Store48(out, Grey24Lanes(_mm_unpacklo_epi16(pairsLow, pairsLow)), Grey24Lanes(_mm_unpackhi_epi16(pairsLow, pairsLow)),
+            Grey24Lanes(_mm_unpacklo_epi16(pairsHigh, pairsHigh)), Grey24Lanes(_mm_unpackhi_epi16(pairsHigh, pairsHigh)));
+}
+
 }  // namespace
 
 namespace narrower = qnvfw;
 
 #include "yuv_rows_kernel.inc"
 #include "packed_runs_kernel.inc"
+#include "grey4_runs_kernel.inc"
 
 }  // namespace qnvfw::sse2
 

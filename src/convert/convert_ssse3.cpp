@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frame_walks.h"
+#include "grey4_runs.h"
 #include "packed_runs.h"
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
@@ -116,12 +117,29 @@ inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
     }
 }
 
+inline void ZipBytes(V a, V b, V &first, V &second) {
+    first = _mm_unpacklo_epi8(a, b);
+    second = _mm_unpackhi_epi8(a, b);
+}
+
+// Output byte i of the 48 is byte i / 3.
+alignas(16) constexpr int8_t kGrey24Masks[3][16] = {
+    {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+    {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
+    {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
+};
+
+inline void StoreGrey24(uint8_t *out, V bytes) {
+    for (int k = 0; k < 3; ++k) Store(out + 16 * k, _mm_shuffle_epi8(bytes, Load(reinterpret_cast<const uint8_t *>(kGrey24Masks[k]))));
+}
+
 }  // namespace
 
 namespace narrower = sse2;
 
 #include "yuv_rows_kernel.inc"
 #include "packed_runs_kernel.inc"
+#include "grey4_runs_kernel.inc"
 
 }  // namespace qnvfw::ssse3
 

@@ -19,11 +19,6 @@ namespace {
         .scalar = Walk<Run, __VA_ARGS__>, .sse2 = Walk<sse2::Run, __VA_ARGS__>, .ssse3 = Walk<ssse3::Run, __VA_ARGS__>, \
         .avx2 = Walk<avx2::Run, __VA_ARGS__>, .avx512 = Walk<avx512::Run, __VA_ARGS__>                       \
     }
-// The same for the families whose SSE2 and AVX2 runs are the only versions.
-#define QNVFW_SSE2_AVX2_PATHS(Walk, Run, ...)                                                               \
-    RoutinePaths<FrameConverter> {                                                                           \
-        .scalar = Walk<Run, __VA_ARGS__>, .sse2 = Walk<sse2::Run, __VA_ARGS__>, .avx2 = Walk<avx2::Run, __VA_ARGS__> \
-    }
 
 constexpr auto Rgb555ToRgb555 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb555ReverseRun, 2, 2);
 constexpr auto Rgb555ToRgb565 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb565ReverseRun, 2, 2);
@@ -31,7 +26,8 @@ constexpr auto Rgb555ToRgb24 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRg
 constexpr auto Rgb24ToRgb555 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb555ReverseRun, 3, 2);
 constexpr auto Rgb24ToRgb565 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb565ReverseRun, 3, 2);
 constexpr auto Rgb24ToRgb24 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb24ReverseRun, 3, 3);
-// No AVX2 version: the SSE2 one serves.
+// SSE2 and AVX-512 versions only: SSSE3 and AVX2 have no lookup that beats
+// the SSE2 runs' single loads (AVX2's gather is slower), so they run those.
 constexpr RoutinePaths<FrameConverter> Palette8ToRgb16{.scalar = ConvertPaletteFrame<Palette8ToRgb16ReverseRun, 2>,
                                                        .sse2 = ConvertPaletteFrame<sse2::Palette8ToRgb16ReverseRun, 2>,
                                                        .avx512 = avx512::Palette8ToRgb16Frame};
@@ -44,9 +40,9 @@ constexpr auto Yuv420ToRgb24 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb24Mirro
 constexpr auto Yv12ToRgb555 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb555MirrorRowPair, 2, false);
 constexpr auto Yv12ToRgb565 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb565MirrorRowPair, 2, false);
 constexpr auto Yv12ToRgb24 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb24MirrorRowPair, 3, false);
-constexpr auto Grey4ToRgb555 = QNVFW_SSE2_AVX2_PATHS(ConvertGrey4Frame, Grey4ToRgb555Run, 2, Grey4LevelToRgb555);
-constexpr auto Grey4ToRgb565 = QNVFW_SSE2_AVX2_PATHS(ConvertGrey4Frame, Grey4ToRgb565Run, 2, Grey4LevelToRgb565);
-constexpr auto Grey4ToRgb24 = QNVFW_SSE2_AVX2_PATHS(ConvertGrey4Frame, Grey4ToRgb24Run, 3, Grey4LevelToRgb24);
+constexpr auto Grey4ToRgb555 = QNVFW_TIER_PATHS(ConvertGrey4Frame, Grey4ToRgb555Run, 2, Grey4LevelToRgb555);
+constexpr auto Grey4ToRgb565 = QNVFW_TIER_PATHS(ConvertGrey4Frame, Grey4ToRgb565Run, 2, Grey4LevelToRgb565);
+constexpr auto Grey4ToRgb24 = QNVFW_TIER_PATHS(ConvertGrey4Frame, Grey4ToRgb24Run, 3, Grey4LevelToRgb24);
 
 template <const RoutinePaths<FrameConverter> &Paths>
 using Dispatched = DispatchedRoutine<FrameConverter>::Entry<Paths>;
