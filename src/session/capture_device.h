@@ -21,7 +21,7 @@ struct CaptureDevice {
     CAPTUREPARMS sequenceSettings;        // sent to the driver
     CAPTUREPARMS savedSequenceSettings;   // the driver's own, restored at close
     uint32_t formatSize;
-    BITMAPINFOHEADER *format;             // owned block of formatSize bytes, sent to the driver
+    BITMAPINFOHEADER *format;             // owned block sent to the driver, formatSize bytes or more
     BITMAPINFOHEADER *savedFormat;        // owned block: the driver's own format
     bool formatSaved;                     // the current session read savedFormat
     uint32_t frameBytes;                  // bytes of a captured frame the converter reads

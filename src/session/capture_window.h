@@ -10,6 +10,13 @@
 
 namespace qnvfw {
 
+// The records exchanged with the capture service, as its 32-bit interface
+// lays them out.
+static_assert(sizeof(CAPTUREPARMS) == 96);
+static_assert(sizeof(CAPSTATUS) == 76);
+static_assert(sizeof(VIDEOHDR) == 40);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
 HWND CreateCaptureWindow(HWND parent, int width, int height);
 
 bool ConnectDriver(HWND window, uint16_t driverIndex);

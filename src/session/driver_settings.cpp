@@ -1,7 +1,9 @@
 #include "session/driver_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "records/mode_limits.h"
 #include "session/capture_window.h"
 
 namespace qnvfw {
@@ -14,6 +16,9 @@ void SetSessionSequenceFields(CAPTUREPARMS &parms, uint16_t frameRate) {
     parms.fMakeUserHitOKToCapture = FALSE;
     parms.wPercentDropForError = 99;
     parms.fYield = TRUE;  // capture on the service's own thread
+    // The capture service ends a capture after this many frames (0 means
+    // 34,952: 19 minutes at 30 frames per second); this is the largest.
+    parms.dwIndexSize = 324000;
     parms.wNumVideoRequested = 2;
     parms.fCaptureAudio = FALSE;
     parms.vKeyAbort = 0;
@@ -32,12 +37,22 @@ void SetSessionFormatFields(BITMAPINFOHEADER &header, const CaptureMode &mode) {
     header.biPlanes = 1;
     header.biBitCount = bits;
     header.biCompression = FormatCompression(mode.inputFormat);
-    header.biSizeImage = uint32_t(bits) * uint32_t(mode.captureHeight) * uint32_t(mode.captureWidth) / 8u;
+    header.biSizeImage = InputImageBytes(mode.inputFormat, mode.captureWidth, mode.captureHeight);
     header.biClrUsed = 0;
 }
 
+// biClrUsed 0 promises a whole table for input of 8 bits or fewer, so the
+// block sent holds 2^bits entries at least; a longer driver block keeps its
+// length.
+uint32_t SentFormatSize(uint32_t driverSize, int32_t inputFormat) {
+    const uint16_t bits = BitsPerPixel(inputFormat);
+    if (bits > 8) return driverSize;
+    return std::max<uint32_t>(driverSize, sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * (1u << bits));
+}
+
+// Zeroed, so that table entries the driver's block lacks are black.
 BITMAPINFOHEADER *AllocateFormatBlock(uint32_t size) {
-    return static_cast<BITMAPINFOHEADER *>(std::malloc(size));
+    return static_cast<BITMAPINFOHEADER *>(std::calloc(size, 1));
 }
 
 }  // namespace
@@ -63,8 +78,9 @@ bool ApplyVideoFormat(CaptureDevice &device, DeviceErrorCode &error) {
         return false;
     }
     ReleaseFormatBlocks(device);
+    const uint32_t sentSize = SentFormatSize(device.formatSize, device.mode.inputFormat);
     device.savedFormat = AllocateFormatBlock(device.formatSize);
-    if (device.savedFormat) device.format = AllocateFormatBlock(device.formatSize);
+    if (device.savedFormat) device.format = AllocateFormatBlock(sentSize);
     if (!device.format) {
         error = DeviceErrorNoMemory;
         return false;
@@ -77,7 +93,7 @@ bool ApplyVideoFormat(CaptureDevice &device, DeviceErrorCode &error) {
         return false;
     }
     SetSessionFormatFields(*device.format, device.mode);
-    if (!SetVideoFormat(device.captureWindow, device.format, device.formatSize)) {
+    if (!SetVideoFormat(device.captureWindow, device.format, sentSize)) {
         error = DeviceErrorSetFormat;
         return false;
     }

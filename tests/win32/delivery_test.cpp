@@ -9,6 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wcast-qual"
+#include "stb_image_write.h"
+#pragma GCC diagnostic pop
+
 #include "convert/palette.h"
 #include "device_harness.h"
 #include "records/mode_limits.h"
@@ -123,7 +130,9 @@ TEST_F(Delivery, DropsAFrameShorterThanTheMode) {
 struct ShortCase {
     const char *name;
     int32_t input;
-    uint32_t frameBytes;  // what the converter reads of a 31 x 17 frame
+    // What the converter reads of a 31 x 17 frame: for uncompressed input 16
+    // padded rows and the last up to its last pixel.
+    uint32_t frameBytes;
 };
 
 void PrintTo(const ShortCase &c, std::ostream *os) { *os << c.name; }
@@ -154,8 +163,8 @@ TEST_P(ShortFrame, IsDroppedUnread) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ShortFrame,
-                         ::testing::Values(ShortCase{"Palette8", 1, 527}, ShortCase{"Rgb555", 2, 1054},
-                                           ShortCase{"Rgb24", 6, 1581}, ShortCase{"Grey4", 11, 15 * 17},
+                         ::testing::Values(ShortCase{"Palette8", 1, 32 * 16 + 31}, ShortCase{"Rgb555", 2, 64 * 16 + 62},
+                                           ShortCase{"Rgb24", 6, 96 * 16 + 93}, ShortCase{"Grey4", 11, 16 * 16 + 16},
                                            // Luma, then a quarter of it, then one 15 x 8 chroma plane.
                                            ShortCase{"Yv12", 8, 527 + 131 + 120},
                                            ShortCase{"I420", 9, 527 + 131 + 120},
@@ -234,6 +243,85 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"I420ToRgb24By2", 9, 6, 30, 18, 2, 0},
                       FrameCase{"IyuvToRgb565By4", 10, 3, 16, 12, 4, 0}),
     ByName());
+
+struct PictureCase {
+    const char *name;
+    int32_t input;
+    int32_t width;
+};
+
+void PrintTo(const PictureCase &c, std::ostream *os) { *os << c.name; }
+
+class PictureThroughTheDriver : public Delivery, public ::testing::WithParamInterface<PictureCase> {};
+
+// The camera streams a picture file in the input format, its rows padded as
+// a driver pads them, and the host receives that picture, RGB24 at capture
+// size: packed and palettised input top row first and mirrored, four-bit
+// grey bottom row first. Every colour lies on the camera palette's cube, so
+// palettised input keeps it exactly; RGB555 keeps the top 5 bits of each
+// channel, four-bit grey the top 4 of the camera's luma.
+TEST_P(PictureThroughTheDriver, ArrivesWholeAtEveryWidth) {
+    const int32_t w = GetParam().width, h = 7;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t *px = &rgb[(size_t(y) * w + x) * 3];
+            px[0] = uint8_t(51 * ((x + 2 * y) % 6));
+            px[1] = uint8_t(51 * ((3 * x + y) % 6));
+            px[2] = uint8_t(51 * ((x * y + x / 5) % 6));
+        }
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    const std::string path = std::string(folder) + "delivery_picture_" + std::to_string(GetCurrentProcessId()) + ".png";
+    ASSERT_NE(stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3), 0);
+    ASSERT_EQ(VcamUsePicture(path.c_str()), 1);
+    Open(Mode(GetParam().input, PixelFormatRgb24, w, h));
+    ASSERT_EQ(Deliver(1), 1u);
+    CaptureBuffer *frame = Read();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<uint8_t> pixels = PixelsOf(*frame);
+    DeleteFileA(path.c_str());
+
+    const bool grey = GetParam().input == PixelFormatGrey4;
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t c = 0; c < w; ++c) {
+            const uint8_t *px = grey ? &rgb[(size_t(h - 1 - r) * w + c) * 3] : &rgb[(size_t(r) * w + (w - 1 - c)) * 3];
+            uint8_t expected[3] = {px[2], px[1], px[0]};
+            if (GetParam().input == PixelFormatRgb555)
+                for (uint8_t &channel : expected) channel &= 0xF8;
+            if (grey) {
+                const uint8_t level = uint8_t(((px[0] * 77 + px[1] * 150 + px[2] * 29) >> 8) & 0xF0);
+                expected[0] = expected[1] = expected[2] = level;
+            }
+            const uint8_t *got = &pixels[(size_t(r) * w + c) * 3];
+            ASSERT_TRUE(std::equal(expected, expected + 3, got)) << "row " << r << " column " << c;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PictureThroughTheDriver,
+                         ::testing::Values(PictureCase{"Rgb555Width30", 2, 30}, PictureCase{"Rgb555Width31", 2, 31},
+                                           PictureCase{"Rgb24Width30", 6, 30}, PictureCase{"Rgb24Width31", 6, 31},
+                                           PictureCase{"Palette8Width30", 1, 30},
+                                           PictureCase{"Palette8Width31", 1, 31},
+                                           PictureCase{"Grey4Width30", 11, 30}, PictureCase{"Grey4Width31", 11, 31}),
+                         ByName());
+
+// The capture service ends a capture after dwIndexSize frames. Scaled down
+// 8738 times, its default of 34,952 would end this one after 4 frames; the
+// driver's 324,000 ends it after 37.
+TEST_F(Delivery, CaptureRunsAsLongAsTheDriversIndexSize) {
+    VcamScaleIndexLimit(8738);
+    Open(Mode(6, 6, 32, 24));
+    unsigned delivered = 0;
+    for (unsigned i = 0; i < 40; ++i) {
+        if (Deliver(1) != 1u) break;
+        ++delivered;
+        CaptureBuffer *frame = Read();
+        ASSERT_NE(frame, nullptr);
+        frame->inUse = 0;
+    }
+    EXPECT_EQ(delivered, 37u);
+}
 
 TEST_F(Delivery, FaultOnTheCaptureThreadIsRaisedByDeviceTest) {
     Open(Mode(6, 6, 32, 24));

@@ -108,9 +108,21 @@ std::vector<uint8_t> DriverFormat() {
     return block;
 }
 
-CAPTUREPARMS DriverSequence() {
+CAPTUREPARMS StartingSequence() {
     CAPTUREPARMS parms{};
     VcamGetSequence(&parms);
+    return parms;
+}
+
+CAPTUREPARMS LastSequenceSent() {
+    CAPTUREPARMS parms{};
+    const std::vector<VcamLogEntry> sent = Sent(CaptureLog(), WM_CAP_SET_SEQUENCE_SETUP);
+    if (sent.empty()) {
+        ADD_FAILURE() << "no capture settings were sent";
+        return parms;
+    }
+    EXPECT_EQ(sent.back().dataSize, sizeof parms);
+    std::memcpy(&parms, sent.back().data, sizeof parms);
     return parms;
 }
 
@@ -122,7 +134,7 @@ std::vector<uint8_t> FormatBlock(int32_t width, int32_t height, uint16_t bits, u
     header.biHeight = height;
     header.biPlanes = 1;
     header.biBitCount = bits;
-    header.biSizeImage = uint32_t(bits) * uint32_t(width) * uint32_t(height) / 8;
+    header.biSizeImage = qnvfw::DibRowBytes(uint32_t(width), bits) * uint32_t(height);
     header.biXPelsPerMeter = 2835;
     header.biClrUsed = colours;
     std::memcpy(block.data(), &header, sizeof header);

@@ -26,7 +26,12 @@ std::vector<VcamLogEntry> Sent(const std::vector<VcamLogEntry> &log, UINT messag
 VcamStats Stats();
 
 std::vector<uint8_t> DriverFormat();
-CAPTUREPARMS DriverSequence();
+// The settings a capture window starts from: the driver's own, as a session
+// reads them. They belong to the window, so once it is gone what the
+// session gave back shows in the log only.
+CAPTUREPARMS StartingSequence();
+// The last WM_CAP_SET_SEQUENCE_SETUP sent; a failure when there is none.
+CAPTUREPARMS LastSequenceSent();
 
 // A driver format block: a BITMAPINFOHEADER for width x height at `bits`,
 // with `colours` RGBQUAD entries behind it, each distinct.

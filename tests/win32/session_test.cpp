@@ -158,7 +158,7 @@ struct RateCase {
 class SequenceSent : public ConnectedDevice, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(SequenceSent, ChangesTheSessionFieldsOnly) {
-    CAPTUREPARMS own = DriverSequence();
+    CAPTUREPARMS own = StartingSequence();
     own.dwIndexSize = 27000;
     own.wChunkGranularity = 512;
     own.AVStreamMaster = AVSTREAMMASTER_NONE;
@@ -172,6 +172,7 @@ TEST_P(SequenceSent, ChangesTheSessionFieldsOnly) {
     expected.fMakeUserHitOKToCapture = FALSE;
     expected.wPercentDropForError = 99;
     expected.fYield = TRUE;
+    expected.dwIndexSize = 324000;
     expected.wNumVideoRequested = 2;
     expected.fCaptureAudio = FALSE;
     expected.vKeyAbort = 0;
@@ -186,7 +187,7 @@ TEST_P(SequenceSent, ChangesTheSessionFieldsOnly) {
     EXPECT_EQ(DataOf(sent[0]), Bytes(expected));
 
     Api().close(device);
-    EXPECT_EQ(Bytes(DriverSequence()), Bytes(own));
+    EXPECT_EQ(Bytes(LastSequenceSent()), Bytes(own));
 }
 
 // A rate of 0 has no period: the driver keeps its own (66667 by default).
@@ -201,8 +202,9 @@ struct FormatCase {
     int32_t height;
     uint16_t bitCount;
     DWORD compression;
-    DWORD sizeImage;
+    DWORD sizeImage;   // rows padded to 32-bit words for uncompressed input
     uint32_t colours;  // in the driver's own block, kept behind the header
+    uint32_t sentSize;  // the block sent: a whole colour table for 8 bits or fewer
 };
 
 class FormatSent : public ConnectedDevice, public ::testing::WithParamInterface<FormatCase> {};
@@ -220,7 +222,9 @@ TEST_P(FormatSent, ChangesTheSessionFieldsOnly) {
     CaptureMode mode = Mode(c.input, c.output, c.width, c.height);
     ASSERT_EQ(Api().open(device, &mode), DeviceErrorNone);
 
+    // The table entries the driver's block lacks are sent as zeros.
     std::vector<uint8_t> expected = own;
+    expected.resize(c.sentSize, 0);
     BITMAPINFOHEADER header = ownHeader;
     header.biWidth = c.width;
     header.biHeight = c.height;
@@ -232,22 +236,33 @@ TEST_P(FormatSent, ChangesTheSessionFieldsOnly) {
     std::memcpy(expected.data(), &header, sizeof header);
     const std::vector<VcamLogEntry> sent = Sent(CaptureLog(), kSetFormat);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].wParam, own.size());
+    EXPECT_EQ(sent[0].wParam, c.sentSize);
     EXPECT_EQ(DataOf(sent[0]), expected);
 
+    // The driver's own block goes back at its own size.
     Api().close(device);
+    const std::vector<VcamLogEntry> restored = Sent(CaptureLog(), kSetFormat);
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[1].wParam, own.size());
+    EXPECT_NE(restored[1].result, 0);
     EXPECT_EQ(DriverFormat(), own);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatSent,
-                         ::testing::Values(FormatCase{8, 3, 320, 240, 12, FourCC("YV12"), 115200, 0},
-                                           FormatCase{9, 2, 160, 120, 12, FourCC("I420"), 28800, 0},
-                                           FormatCase{10, 6, 160, 120, 12, FourCC("IYUV"), 28800, 0},
-                                           FormatCase{6, 6, 320, 240, 24, 0, 230400, 0},
-                                           FormatCase{2, 3, 176, 144, 16, 0, 50688, 0},
-                                           FormatCase{11, 2, 160, 120, 4, 0, 9600, 0},
-                                           FormatCase{1, 6, 320, 240, 8, 0, 76800, 256},
-                                           FormatCase{1, 3, 64, 48, 8, 0, 3072, 16}));
+                         ::testing::Values(FormatCase{8, 3, 320, 240, 12, FourCC("YV12"), 115200, 0, 40},
+                                           FormatCase{9, 2, 160, 120, 12, FourCC("I420"), 28800, 0, 40},
+                                           FormatCase{10, 6, 160, 120, 12, FourCC("IYUV"), 28800, 0, 40},
+                                           FormatCase{9, 6, 31, 17, 12, FourCC("I420"), 790, 0, 40},
+                                           FormatCase{6, 6, 320, 240, 24, 0, 230400, 0, 40},
+                                           FormatCase{6, 6, 31, 17, 24, 0, 96 * 17, 0, 40},
+                                           FormatCase{2, 3, 176, 144, 16, 0, 50688, 0, 40},
+                                           FormatCase{2, 3, 33, 5, 16, 0, 68 * 5, 0, 40},
+                                           FormatCase{11, 2, 160, 120, 4, 0, 9600, 0, 104},
+                                           FormatCase{11, 3, 5, 3, 4, 0, 4 * 3, 16, 104},
+                                           FormatCase{11, 6, 31, 2, 4, 0, 16 * 2, 256, 1064},
+                                           FormatCase{1, 6, 320, 240, 8, 0, 76800, 256, 1064},
+                                           FormatCase{1, 2, 30, 4, 8, 0, 32 * 4, 0, 1064},
+                                           FormatCase{1, 3, 64, 48, 8, 0, 3072, 16, 1064}));
 
 struct FailureCase {
     const char *name;
@@ -264,7 +279,7 @@ class OpenFailure : public ConnectedDevice, public ::testing::WithParamInterface
 
 TEST_P(OpenFailure, UndoesEveryStepAndGivesTheDriverItsOwn) {
     const FailureCase &c = GetParam();
-    const CAPTUREPARMS ownSequence = DriverSequence();
+    const CAPTUREPARMS ownSequence = StartingSequence();
     const std::vector<uint8_t> ownFormat = DriverFormat();
     VcamSetDriverCount(c.driverCount);
     VcamSetFailures(c.failures);
@@ -287,7 +302,6 @@ TEST_P(OpenFailure, UndoesEveryStepAndGivesTheDriverItsOwn) {
     if (!streams.empty()) {
         EXPECT_EQ(streams.back().lParam, 0);
     }
-    EXPECT_EQ(Bytes(DriverSequence()), Bytes(ownSequence));
     EXPECT_EQ(DriverFormat(), ownFormat);
 
     // The device opens again once the driver cooperates.
@@ -406,7 +420,7 @@ TEST_F(Session, OpenOnAnOpenSessionLeavesItRunning) {
 }
 
 TEST_F(Session, CloseStopsRestoresAndReleases) {
-    const CAPTUREPARMS ownSequence = DriverSequence();
+    const CAPTUREPARMS ownSequence = StartingSequence();
     const std::vector<uint8_t> ownFormat = DriverFormat();
     CaptureMode mode = Mode(8, 2, 320, 240);
     ASSERT_EQ(Api().open(device, &mode), DeviceErrorNone);
@@ -421,7 +435,6 @@ TEST_F(Session, CloseStopsRestoresAndReleases) {
     EXPECT_EQ(Sent(log, kStream).back().lParam, 0);
     EXPECT_EQ(Sent(log, kYield).back().lParam, 0);
     ExpectNoSession();
-    EXPECT_EQ(Bytes(DriverSequence()), Bytes(ownSequence));
     EXPECT_EQ(DriverFormat(), ownFormat);
 }
 
@@ -449,7 +462,7 @@ TEST_F(Session, CloseDropsThePendingFrame) {
 
 TEST(Disconnect, ClosesAnOpenSession) {
     VcamReset();
-    const CAPTUREPARMS ownSequence = DriverSequence();
+    const CAPTUREPARMS ownSequence = StartingSequence();
     unsigned long device = 0;
     ASSERT_EQ(Api().connect(GetModuleHandleA(nullptr), 0, &device), DeviceErrorNone);
     CaptureMode mode = Mode(6, 6, 64, 48);
@@ -457,7 +470,7 @@ TEST(Disconnect, ClosesAnOpenSession) {
     ASSERT_EQ(Deliver(1), 1u);
     Api().disconnect(device);
     ExpectNoSession();
-    EXPECT_EQ(Bytes(DriverSequence()), Bytes(ownSequence));
+    EXPECT_EQ(Bytes(LastSequenceSent()), Bytes(ownSequence));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class Stress : public ConnectedDevice {
 protected:
     void SetUp() override {
         ConnectedDevice::SetUp();
-        ownSequence = DriverSequence();
+        ownSequence = StartingSequence();
         ownFormat = DriverFormat();
         mode = Mode(PixelFormatI420, PixelFormatRgb24, 48, 32, 2);
         ASSERT_EQ(Api().open(device, &mode), DeviceErrorNone);
@@ -176,7 +176,7 @@ TEST_F(Stress, LosesNoSlotFrameOrFault) {
                 faultsRaised);
 
     EXPECT_EQ(Api().close(device), DeviceErrorNone);
-    const CAPTUREPARMS sequence = DriverSequence();
+    const CAPTUREPARMS sequence = LastSequenceSent();
     EXPECT_EQ(std::memcmp(&sequence, &ownSequence, sizeof sequence), 0);
     EXPECT_EQ(DriverFormat(), ownFormat);
 }

@@ -59,8 +59,21 @@ BITMAPINFOHEADER Header(int width, int height, WORD bits, DWORD compression) {
     h.biPlanes = 1;
     h.biBitCount = bits;
     h.biCompression = compression;
-    h.biSizeImage = DWORD(width * height * bits / 8);
+    h.biSizeImage = compression == BI_RGB ? DWORD(vcam::DibRowBytes(width, bits) * uint64_t(height))
+                                          : DWORD(width * height * bits / 8);
     return h;
+}
+
+// The header followed by `colours` entries of a colour table.
+std::vector<uint8_t> Block(const BITMAPINFOHEADER &header, size_t colours, uint8_t fill = 0) {
+    std::vector<uint8_t> block(sizeof header + colours * sizeof(RGBQUAD), fill);
+    std::memcpy(block.data(), &header, sizeof header);
+    return block;
+}
+
+// An uncompressed format of 8 bits or fewer carries its whole table.
+std::vector<uint8_t> WholeBlock(const BITMAPINFOHEADER &header) {
+    return Block(header, header.biCompression == BI_RGB && header.biBitCount <= 8 ? 1u << header.biBitCount : 0);
 }
 
 class VcamTest : public testing::Test {
@@ -81,6 +94,13 @@ protected:
         VcamGetStats(&stats);
         EXPECT_EQ(stats.capturing, 0u);
         EXPECT_EQ(stats.windowsAlive, 0u);
+    }
+    // A new capture window in place of the current one: it starts from the
+    // settings VcamSetSequence gave.
+    void NewWindow() {
+        if (window_) DestroyWindow(window_);
+        window_ = capCreateCaptureWindowA("capture", WS_CHILD, 0, 0, 320, 240, parent_, 0);
+        ASSERT_NE(window_, nullptr);
     }
     LRESULT Send(UINT message, WPARAM wParam = 0, const void *lParam = nullptr) {
         return SendMessageA(window_, message, wParam, reinterpret_cast<LPARAM>(lParam));
@@ -139,11 +159,9 @@ TEST_F(VcamTest, ReportsAndAdoptsTheVideoFormat) {
     const BITMAPINFOHEADER defaults = Header(320, 240, 24, BI_RGB);
     EXPECT_EQ(std::memcmp(&reported, &defaults, sizeof defaults), 0);
 
-    // A palettised format with its colour table is adopted whole.
-    std::vector<uint8_t> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
-    const BITMAPINFOHEADER palettised = Header(160, 120, 8, BI_RGB);
-    std::memcpy(block.data(), &palettised, sizeof palettised);
-    for (size_t i = sizeof palettised; i < block.size(); ++i) block[i] = uint8_t(i * 7);
+    // A format is adopted whole, with what follows its header.
+    std::vector<uint8_t> block = Block(Header(160, 120, 16, BI_RGB), 3);
+    for (size_t i = sizeof(BITMAPINFOHEADER); i < block.size(); ++i) block[i] = uint8_t(i * 7);
     ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, block.size(), block.data()), 0);
     std::vector<uint8_t> adopted(block.size() + 8, 0xEE);
     ASSERT_EQ(VcamGetFormat(adopted.data(), uint32_t(adopted.size())), block.size());
@@ -173,25 +191,63 @@ TEST_F(VcamTest, ReportsAndAdoptsTheVideoFormat) {
     EXPECT_TRUE(found);
 }
 
-TEST_F(VcamTest, ReportsAndAdoptsTheSequenceSettings) {
+// Avicap's documented defaults, with audio hardware present.
+CAPTUREPARMS DocumentedDefaults() {
+    CAPTUREPARMS p{};
+    p.dwRequestMicroSecPerFrame = 66667;
+    p.wPercentDropForError = 10;
+    p.wNumVideoRequested = 10;
+    p.fCaptureAudio = TRUE;
+    p.vKeyAbort = VK_ESCAPE;
+    p.fAbortLeftMouse = TRUE;
+    p.fAbortRightMouse = TRUE;
+    p.wStepCaptureAverageFrames = 5;
+    p.AVStreamMaster = AVSTREAMMASTER_AUDIO;
+    return p;
+}
+
+TEST_F(VcamTest, ReportsAndAdoptsTheSequenceSettingsOfEachWindow) {
     ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
     CAPTUREPARMS parms{};
     ASSERT_NE(Send(WM_CAP_GET_SEQUENCE_SETUP, sizeof parms, &parms), 0);
-    EXPECT_EQ(parms.dwRequestMicroSecPerFrame, 66667u);
-    EXPECT_EQ(parms.wPercentDropForError, 10u);
-    EXPECT_EQ(parms.fYield, 0);
-    EXPECT_EQ(parms.wNumVideoRequested, 4u);
-    EXPECT_EQ(parms.vKeyAbort, UINT(VK_ESCAPE));
-    EXPECT_EQ(parms.fMakeUserHitOKToCapture, 1);
-    EXPECT_EQ(parms.wChunkGranularity, 0u);
+    const CAPTUREPARMS defaults = DocumentedDefaults();
+    EXPECT_EQ(std::memcmp(&parms, &defaults, sizeof parms), 0);
 
     parms.dwRequestMicroSecPerFrame = 33333;
     parms.fYield = 1;
     parms.wChunkGranularity = 512;
     ASSERT_NE(Send(WM_CAP_SET_SEQUENCE_SETUP, sizeof parms, &parms), 0);
     CAPTUREPARMS adopted{};
-    VcamGetSequence(&adopted);
+    ASSERT_NE(Send(WM_CAP_GET_SEQUENCE_SETUP, sizeof adopted, &adopted), 0);
     EXPECT_EQ(std::memcmp(&adopted, &parms, sizeof parms), 0);
+
+    // Another window, and one made after this one is gone, start from the
+    // defaults, not from what this window was sent.
+    for (bool destroyFirst : {false, true}) {
+        if (destroyFirst) {
+            DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        HWND other = capCreateCaptureWindowA("other", WS_CHILD, 0, 0, 8, 8, parent_, 0);
+        ASSERT_NE(other, nullptr);
+        ASSERT_NE(SendMessageA(other, WM_CAP_DRIVER_CONNECT, 0, 0), 0);
+        CAPTUREPARMS fresh{};
+        ASSERT_NE(SendMessageA(other, WM_CAP_GET_SEQUENCE_SETUP, sizeof fresh, reinterpret_cast<LPARAM>(&fresh)), 0);
+        EXPECT_EQ(std::memcmp(&fresh, &defaults, sizeof fresh), 0) << (destroyFirst ? "after" : "beside");
+        DestroyWindow(other);
+    }
+    CAPTUREPARMS start{};
+    VcamGetSequence(&start);
+    EXPECT_EQ(std::memcmp(&start, &defaults, sizeof start), 0);
+    // VcamSetSequence changes what windows made afterwards start from.
+    CAPTUREPARMS changed = defaults;
+    changed.wTimeLimit = 7;
+    VcamSetSequence(&changed);
+    NewWindow();
+    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+    ASSERT_NE(Send(WM_CAP_GET_SEQUENCE_SETUP, sizeof adopted, &adopted), 0);
+    EXPECT_EQ(std::memcmp(&adopted, &changed, sizeof adopted), 0);
+    ASSERT_NE(Send(WM_CAP_SET_SEQUENCE_SETUP, sizeof parms, &parms), 0);
 
     // A shorter block reads and writes only its own length.
     CAPTUREPARMS shortRead;
@@ -225,8 +281,8 @@ TEST_F(VcamTest, EachFailureBitFailsItsOperationAndChangesNothing) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "failure " << c.failure);
-        CAPTUREPARMS sequenceBefore;
-        VcamGetSequence(&sequenceBefore);
+        CAPTUREPARMS sequenceBefore, sequenceAfter;
+        ASSERT_NE(Send(WM_CAP_GET_SEQUENCE_SETUP, sizeof sequenceBefore, &sequenceBefore), 0);
         std::vector<uint8_t> formatBefore(VcamGetFormat(nullptr, 0));
         VcamGetFormat(formatBefore.data(), uint32_t(formatBefore.size()));
         const std::vector<uint8_t> block(static_cast<uint8_t *>(c.lParam),
@@ -234,8 +290,8 @@ TEST_F(VcamTest, EachFailureBitFailsItsOperationAndChangesNothing) {
         VcamSetFailures(c.failure);
         EXPECT_EQ(SendMessageA(window_, c.message, c.wParam, reinterpret_cast<LPARAM>(c.lParam)), 0);
         EXPECT_TRUE(std::equal(block.begin(), block.end(), static_cast<uint8_t *>(c.lParam)));
-        CAPTUREPARMS sequenceAfter;
-        VcamGetSequence(&sequenceAfter);
+        VcamSetFailures(0);
+        ASSERT_NE(Send(WM_CAP_GET_SEQUENCE_SETUP, sizeof sequenceAfter, &sequenceAfter), 0);
         EXPECT_EQ(std::memcmp(&sequenceBefore, &sequenceAfter, sizeof parms), 0);
         std::vector<uint8_t> formatAfter(VcamGetFormat(nullptr, 0));
         VcamGetFormat(formatAfter.data(), uint32_t(formatAfter.size()));
@@ -282,6 +338,7 @@ TEST_F(VcamTest, LockStepDeliversFramesToACallbackThatAsksTheWindow) {
     EXPECT_EQ(g_seen.header.dwBytesUsed, 10u);
     EXPECT_EQ(g_seen.header.dwFlags, DWORD(VHDR_DONE | VHDR_KEYFRAME));
     EXPECT_EQ(Status().dwCurrentVideoFrame, 3u);
+    EXPECT_EQ(Status().dwCurrentVideoFramesDropped, 0u);
     VcamStats stats;
     VcamGetStats(&stats);
     EXPECT_EQ(stats.framesDelivered, 3u);
@@ -338,6 +395,8 @@ TEST_F(VcamTest, DestroyingOrDisconnectingStopsCapture) {
     VcamGetSequence(&parms);
     parms.dwRequestMicroSecPerFrame = 0;
     VcamSetSequence(&parms);
+    DestroyWindow(window_);
+    window_ = nullptr;
     for (bool freeRunning : {false, true}) {
         for (bool destroy : {false, true}) {
             SCOPED_TRACE(testing::Message() << (freeRunning ? "free-running " : "lock-step ")
@@ -352,7 +411,8 @@ TEST_F(VcamTest, DestroyingOrDisconnectingStopsCapture) {
                 window_ = nullptr;
             } else {
                 EXPECT_NE(Send(WM_CAP_DRIVER_DISCONNECT), 0);
-                EXPECT_FALSE(Status().fCapturingNow);
+                CAPSTATUS status{};
+                EXPECT_EQ(Send(WM_CAP_GET_STATUS, sizeof status, &status), 0) << "no driver, no status";
             }
             VcamStats stats;
             VcamGetStats(&stats);
@@ -388,6 +448,7 @@ TEST_F(VcamTest, FreeRunningDeliversWithoutBeingAsked) {
     VcamGetSequence(&parms);
     parms.dwRequestMicroSecPerFrame = 1000;
     VcamSetSequence(&parms);
+    NewWindow();
     VcamSetFreeRunning(1);
     StartStreaming();
     EXPECT_EQ(VcamDeliver(5, kTimeoutMs), 5u);
@@ -449,19 +510,91 @@ std::string WritePicture(const char *name, const vcam::Picture &p) {
     return path;
 }
 
-TEST_F(VcamTest, AnEightBitHeaderGetsTheDriversColourTable) {
+// An 8-bit driver keeps its own palette whatever table comes with the
+// format: the camera's 256 colours, or the table of its current 8-bit format.
+TEST_F(VcamTest, AnEightBitFormatKeepsTheDriversPalette) {
     ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
     const BITMAPINFOHEADER pal8 = Header(16, 8, 8, BI_RGB);
-    ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof pal8, &pal8), 0);
+    const std::vector<uint8_t> sent = Block(pal8, 256, 0x11);
+    ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sent.size(), sent.data()), 0);
     std::vector<uint8_t> block(2000);
     ASSERT_EQ(VcamGetFormat(block.data(), uint32_t(block.size())), 1064u);
     EXPECT_EQ(Send(WM_CAP_GET_VIDEOFORMAT), 1064);
     EXPECT_EQ(std::memcmp(block.data(), &pal8, sizeof pal8), 0);
     EXPECT_EQ(std::memcmp(block.data() + 40, vcam::CameraPalette(), 1024), 0);
-    // Other depths carry no table.
+
+    BITMAPINFOHEADER ownHeader = Header(8, 8, 8, BI_RGB);
+    ownHeader.biClrUsed = 2;
+    std::vector<uint8_t> own = Block(ownHeader, 2);
+    for (size_t i = 40; i < own.size(); ++i) own[i] = uint8_t(i);
+    VcamSetFormat(own.data(), uint32_t(own.size()));
+    ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sent.size(), sent.data()), 0);
+    BITMAPINFOHEADER expected = pal8;
+    expected.biClrUsed = 2;
+    ASSERT_EQ(VcamGetFormat(block.data(), uint32_t(block.size())), 48u);
+    EXPECT_EQ(std::memcmp(block.data(), &expected, sizeof expected), 0);
+    EXPECT_EQ(std::memcmp(block.data() + 40, own.data() + 40, 8), 0);
+
+    // Other depths carry no palette of the driver's.
     const BITMAPINFOHEADER rgb555 = Header(16, 8, 16, BI_RGB);
     ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof rgb555, &rgb555), 0);
     EXPECT_EQ(VcamGetFormat(nullptr, 0), 40u);
+}
+
+BITMAPINFOHEADER WithColours(BITMAPINFOHEADER h, DWORD colours) {
+    h.biClrUsed = colours;
+    return h;
+}
+
+BITMAPINFOHEADER WithSizeImage(BITMAPINFOHEADER h, DWORD bytes) {
+    h.biSizeImage = bytes;
+    return h;
+}
+
+// A block shorter than its header promises is refused and changes nothing:
+// the colour table of an uncompressed format of 8 bits or fewer must fit
+// (biClrUsed entries, 0 meaning all), and a biSizeImage, when given, must
+// hold the frame with its rows padded to 32-bit words.
+TEST_F(VcamTest, RefusesABlockShorterThanItsHeaderPromises) {
+    struct Case {
+        const char *name;
+        BITMAPINFOHEADER header;
+        size_t colours;  // table entries sent behind the header
+        bool accepted;
+    };
+    const BITMAPINFOHEADER yv12 = Header(4, 2, 12, mmioFOURCC('Y', 'V', '1', '2'));
+    const Case cases[] = {
+        {"pal8, whole table", Header(16, 8, 8, BI_RGB), 256, true},
+        {"pal8, a table entry short", Header(16, 8, 8, BI_RGB), 255, false},
+        {"pal8, bare header", Header(16, 8, 8, BI_RGB), 0, false},
+        {"pal8, 16 colours used", WithColours(Header(16, 8, 8, BI_RGB), 16), 16, true},
+        {"pal8, 16 used and 15 sent", WithColours(Header(16, 8, 8, BI_RGB), 16), 15, false},
+        {"grey4, whole table", Header(5, 3, 4, BI_RGB), 16, true},
+        {"grey4, bare header", Header(5, 3, 4, BI_RGB), 0, false},
+        {"rgb24, bare header", Header(31, 2, 24, BI_RGB), 0, true},
+        {"rgb24 31 wide, padded size", WithSizeImage(Header(31, 2, 24, BI_RGB), 192), 0, true},
+        {"rgb24 31 wide, unpadded size", WithSizeImage(Header(31, 2, 24, BI_RGB), 186), 0, false},
+        {"rgb24 31 wide, no size", WithSizeImage(Header(31, 2, 24, BI_RGB), 0), 0, true},
+        {"rgb555 odd width, unpadded size", WithSizeImage(Header(3, 2, 16, BI_RGB), 12), 0, false},
+        {"pal8 30 wide, unpadded size", WithSizeImage(Header(30, 2, 8, BI_RGB), 60), 256, false},
+        {"grey4 5 wide, unpadded size", WithSizeImage(Header(5, 3, 4, BI_RGB), 9), 16, false},
+        {"yv12, whole size", yv12, 0, true},
+        {"yv12, a byte short", WithSizeImage(yv12, 11), 0, false},
+    };
+    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BITMAPINFOHEADER before = Header(64, 48, 24, BI_RGB);
+        VcamSetFormat(&before, sizeof before);
+        const std::vector<uint8_t> block = Block(c.header, c.colours);
+        EXPECT_EQ(Send(WM_CAP_SET_VIDEOFORMAT, block.size(), block.data()) != 0, c.accepted);
+        BITMAPINFOHEADER now{};
+        VcamGetFormat(&now, sizeof now);
+        const BITMAPINFOHEADER &expected = c.accepted ? c.header : before;
+        EXPECT_EQ(now.biWidth, expected.biWidth);
+        EXPECT_EQ(now.biBitCount, expected.biBitCount);
+        EXPECT_EQ(now.biSizeImage, expected.biSizeImage);
+    }
 }
 
 struct EncodingCase {
@@ -483,7 +616,11 @@ TEST_F(VcamTest, PictureIsStreamedInTheFormatsEncoding) {
         {"pal8", Header(20, 10, 8, BI_RGB), 1, 200, false},
         {"rgb555", Header(20, 10, 16, BI_RGB), 2, 400, false},
         {"rgb24", Header(20, 10, 24, BI_RGB), 6, 600, false},
-        {"grey4", Header(20, 10, 4, BI_RGB), 11, 100, false},
+        {"grey4", Header(20, 10, 4, BI_RGB), 11, 120, false},
+        {"pal8 30 wide", Header(30, 10, 8, BI_RGB), 1, 320, false},
+        {"rgb555 31 wide", Header(31, 10, 16, BI_RGB), 2, 640, false},
+        {"rgb24 31 wide", Header(31, 10, 24, BI_RGB), 6, 960, false},
+        {"grey4 31 wide", Header(31, 10, 4, BI_RGB), 11, 160, false},
         {"yv12", Header(20, 10, 12, mmioFOURCC('Y', 'V', '1', '2')), 8, 300, false},
         {"i420", Header(20, 10, 12, mmioFOURCC('I', '4', '2', '0')), 9, 300, false},
         {"iyuv", Header(20, 10, 12, mmioFOURCC('I', 'Y', 'U', 'V')), 10, 300, false},
@@ -495,24 +632,35 @@ TEST_F(VcamTest, PictureIsStreamedInTheFormatsEncoding) {
     ASSERT_EQ(VcamUsePicture(path.c_str()), 1);
     for (const EncodingCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof c.header, &c.header), 0);
+        const std::vector<uint8_t> block = WholeBlock(c.header);
+        ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, block.size(), block.data()), 0);
         g_seen = Seen{};
         StartStreaming();
         ASSERT_EQ(VcamDeliver(2, kTimeoutMs), 2u);
         StopStreaming();
-        vcam::Picture picture = vcam::LoadPicture(path, 20, 10);
-        ASSERT_EQ(picture.rgb.size(), 600u);
+        const int width = c.header.biWidth;
+        const size_t rowRgb = size_t(width) * 3;
+        vcam::Picture picture = vcam::LoadPicture(path, width, 10);
+        ASSERT_EQ(picture.rgb.size(), rowRgb * 10);
         if (c.topDown) {
             // The device-independent bitmap's first row is then the top row.
             vcam::Picture flipped = picture;
             for (int y = 0; y < 10; ++y)
-                std::copy_n(&picture.rgb[size_t(9 - y) * 60], 60, &flipped.rgb[size_t(y) * 60]);
+                std::copy_n(&picture.rgb[size_t(9 - y) * rowRgb], rowRgb, &flipped.rgb[size_t(y) * rowRgb]);
             picture = flipped;
         }
         std::vector<uint8_t> expected(c.bytes, 0);
         if (c.format) vcam::EncodeFrame(picture, c.format, c.bytes, expected);
         EXPECT_EQ(g_seen.bytes, expected);
         EXPECT_EQ(g_seen.header.dwBytesUsed, c.bytes);
+        // Bitmap rows end in padding that holds the marker.
+        if (c.format && c.header.biCompression == BI_RGB) {
+            const size_t stride = size_t(vcam::DibRowBytes(width, c.header.biBitCount));
+            const size_t used = (size_t(width) * c.header.biBitCount + 7) / 8;
+            for (size_t row = 0; row < 10 && g_seen.bytes.size() == c.bytes; ++row)
+                for (size_t i = used; i < stride; ++i)
+                    EXPECT_EQ(g_seen.bytes[row * stride + i], vcam::kRowPadding) << "row " << row << " byte " << i;
+        }
     }
 }
 
@@ -554,14 +702,90 @@ TEST_F(VcamTest, UnreadablePictureIsRefusedAndChangesNothing) {
     EXPECT_EQ(g_seen.bytes, std::vector<uint8_t>(frame, frame + 3));
 }
 
-// Spends at least 2 ms, measured on the same clock as the service's.
-LRESULT CALLBACK SlowStream(HWND, VIDEOHDR *) {
+// Spends at least `ms` milliseconds, measured on the same clock as the
+// service's.
+void Spin(int64_t ms) {
     LARGE_INTEGER frequency, start, now;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     do QueryPerformanceCounter(&now);
-    while ((now.QuadPart - start.QuadPart) * 1000 < 2 * frequency.QuadPart);
+    while ((now.QuadPart - start.QuadPart) * 1000 < ms * frequency.QuadPart);
+}
+
+LRESULT CALLBACK SlowStream(HWND, VIDEOHDR *) {
+    Spin(2);
     return 1;
+}
+
+LRESULT CALLBACK BusyStream(HWND, VIDEOHDR *) {
+    Spin(5);
+    ++g_seen.frames;
+    return 1;
+}
+
+// One frame is due every millisecond and each callback takes 5: the frames
+// that fall due meanwhile, at least 4 a callback, are dropped, and
+// dwCurrentVideoFrame counts them too.
+TEST_F(VcamTest, FramesDueWhileTheCallbackIsBusyCountAsDropped) {
+    CAPTUREPARMS parms;
+    VcamGetSequence(&parms);
+    parms.dwRequestMicroSecPerFrame = 1000;
+    VcamSetSequence(&parms);
+    NewWindow();
+    VcamSetFreeRunning(1);
+    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+    ASSERT_NE(Send(WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, reinterpret_cast<const void *>(BusyStream)), 0);
+    ASSERT_NE(Send(WM_CAP_SEQUENCE_NOFILE), 0);
+    ASSERT_EQ(VcamDeliver(4, kTimeoutMs), 4u);
+    StopStreaming();
+    // The counts of the most recent capture stay until the next one starts.
+    const CAPSTATUS status = Status();
+    EXPECT_EQ(status.dwCurrentVideoFrame - status.dwCurrentVideoFramesDropped, g_seen.frames);
+    EXPECT_GE(status.dwCurrentVideoFramesDropped, 4 * (g_seen.frames - 1));
+}
+
+// Capture ends by itself after dwIndexSize frames, 0 meaning 34,952; scaled
+// down 8738 times here, which leaves 4 frames for the default and 37 for the
+// largest size, 324,000.
+TEST_F(VcamTest, CaptureEndsAfterItsIndexSizeInFrames) {
+    VcamScaleIndexLimit(8738);
+    struct Case {
+        DWORD indexSize;
+        unsigned frames;
+    };
+    const Case cases[] = {{0, 4}, {324000, 37}, {3 * 8738, 3}};
+    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.indexSize);
+        CAPTUREPARMS parms;
+        ASSERT_NE(Send(WM_CAP_GET_SEQUENCE_SETUP, sizeof parms, &parms), 0);
+        parms.dwIndexSize = c.indexSize;
+        ASSERT_NE(Send(WM_CAP_SET_SEQUENCE_SETUP, sizeof parms, &parms), 0);
+        StartStreaming();
+        EXPECT_EQ(VcamDeliver(c.frames + 3, kTimeoutMs), c.frames);
+        // The thread ends on its own, right after its last frame.
+        while (Status().fCapturingNow) {
+        }
+        EXPECT_EQ(Status().dwCurrentVideoFrame, c.frames);
+    }
+    VcamReset();
+    StartStreaming();
+    EXPECT_EQ(VcamDeliver(40, kTimeoutMs), 40u) << "VcamReset takes the scaling back";
+    StopStreaming();
+}
+
+// A driver's status needs a driver; the user data cannot change while
+// capture runs.
+TEST_F(VcamTest, StatusNeedsADriverAndUserDataHoldsWhileCapturing) {
+    CAPSTATUS status{};
+    EXPECT_EQ(Send(WM_CAP_GET_STATUS, sizeof status, &status), 0);
+    StartStreaming();
+    EXPECT_EQ(Send(WM_CAP_SET_USER_DATA, 0, reinterpret_cast<const void *>(0x77)), 0);
+    ASSERT_EQ(VcamDeliver(1, kTimeoutMs), 1u);
+    EXPECT_EQ(g_seen.userData, reinterpret_cast<LRESULT>(&g_seen));
+    StopStreaming();
+    EXPECT_NE(Send(WM_CAP_SET_USER_DATA, 0, reinterpret_cast<const void *>(0x77)), 0);
+    EXPECT_EQ(Send(WM_CAP_GET_USER_DATA), 0x77);
 }
 
 TEST_F(VcamTest, CountsFramesProducedAndTimesTheStreamCallback) {
@@ -593,26 +817,33 @@ TEST_F(VcamTest, CountsFramesProducedAndTimesTheStreamCallback) {
 // What EncodeFrame lays out, on pictures small enough to spell out.
 vcam::Picture Pixels(int width, int height, std::vector<uint8_t> rgb) { return {width, height, std::move(rgb)}; }
 
-TEST(PictureEncoding, PackedFormatsAreBottomUpBitmaps) {
+// Rows padded to 32-bit words with 0xA5.
+TEST(PictureEncoding, PackedFormatsAreBottomUpBitmapsWithPaddedRows) {
     // Top row red, green; bottom row blue, white.
     const vcam::Picture p = Pixels(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
     std::vector<uint8_t> out;
-    vcam::EncodeFrame(p, 6, 12, out);
-    EXPECT_EQ(out, (std::vector<uint8_t>{255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0}));
+    vcam::EncodeFrame(p, 6, 16, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{255, 0, 0, 255, 255, 255, 0xA5, 0xA5, 0, 0, 255, 0, 255, 0, 0xA5, 0xA5}));
     vcam::EncodeFrame(p, 2, 8, out);
     EXPECT_EQ(out, (std::vector<uint8_t>{0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}));
-    vcam::EncodeFrame(p, 1, 4, out);
+    vcam::EncodeFrame(p, 1, 8, out);
     const uint32_t *palette = vcam::CameraPalette();
     const uint32_t expected[] = {0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(palette[out[i]], expected[i]) << "pixel " << i;
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(palette[out[i / 2 * 4 + i % 2]], expected[i]) << "pixel " << i;
+    for (size_t i : {2, 3, 6, 7}) EXPECT_EQ(out[i], 0xA5) << "byte " << i;
+    // One RGB555 pixel a row: two bytes of padding each.
+    vcam::EncodeFrame(Pixels(1, 2, {255, 0, 0, 0, 0, 255}), 2, 8, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0x1F, 0x00, 0xA5, 0xA5, 0x00, 0x7C, 0xA5, 0xA5}));
 }
 
 TEST(PictureEncoding, FourBitGreyCountsFromWhiteHighNibbleFirst) {
-    // Top row white, black; bottom row mid grey, black.
-    const vcam::Picture p = Pixels(2, 2, {255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 0});
+    // Top row white, black, white; bottom row mid grey, black, black. The
+    // third pixel's byte has padding in its low half.
+    const vcam::Picture p =
+        Pixels(3, 2, {255, 255, 255, 0, 0, 0, 255, 255, 255, 128, 128, 128, 0, 0, 0, 0, 0, 0});
     std::vector<uint8_t> out;
-    vcam::EncodeFrame(p, 11, 2, out);
-    EXPECT_EQ(out, (std::vector<uint8_t>{0x7F, 0x0F}));
+    vcam::EncodeFrame(p, 11, 8, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0x7F, 0xF5, 0xA5, 0xA5, 0x0F, 0x05, 0xA5, 0xA5}));
 }
 
 TEST(PictureEncoding, PlanarFormatsAreTopDownVideoRange) {

@@ -97,8 +97,20 @@ bool CallYield(const Capture &c) {
     return goOn != 0;
 }
 
+// Free-running, a frame is due now: the frames that fell due while the
+// stream callback was still busy with an earlier one are dropped, as the
+// system's service drops frames it has no buffer for, and the next frame is
+// one period from now, not a burst. False when the drops reach the limit.
+bool TakeDueFrame(Capture &c, int64_t now) {
+    const int64_t late = now - c.nextDue;
+    const uint64_t missed = c.periodMicros > 0 ? uint64_t(late / c.periodMicros) : 0;
+    c.nextDue = missed ? now + c.periodMicros : c.nextDue + c.periodMicros;
+    c.dropped += uint32_t(std::min<uint64_t>(missed, c.frameLimit - (c.frames + c.dropped)));
+    return c.frames + c.dropped < c.frameLimit;
+}
+
 // Waits until the next frame is due, yielding now and then; false when
-// capture is to stop.
+// capture is to stop or has counted its frame limit.
 bool WaitForFrame(Capture &c) {
     for (;;) {
         if (!CallYield(c)) return false;
@@ -107,16 +119,11 @@ bool WaitForFrame(Capture &c) {
         {
             DriverLock lock;
             Driver &d = TheDriver();
-            if (c.stopRequested) return false;
+            if (c.stopRequested || c.frames + c.dropped >= c.frameLimit) return false;
             freeRunning = d.freeRunning;
             if (freeRunning) {
                 const int64_t now = NowMicros();
-                if (now >= c.nextDue) {
-                    c.nextDue += c.periodMicros;
-                    // Fallen behind: the next frame one period from now, not a burst.
-                    if (c.nextDue <= now) c.nextDue = now + c.periodMicros;
-                    return true;
-                }
+                if (now >= c.nextDue) return TakeDueFrame(c, now);
                 waitMs = DWORD(std::min<int64_t>(kYieldIntervalMs, (c.nextDue - now + 999) / 1000));
             } else if (d.credit > 0) {
                 if (--d.credit == 0) ResetEvent(CreditEvent());
@@ -199,7 +206,7 @@ void WaitServingSentMessages(HANDLE handle) {
 }  // namespace
 
 bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIELDCALLBACK yield,
-                  DWORD microSecPerFrame) {
+                  DWORD microSecPerFrame, uint32_t frameLimit) {
     if (CaptureRunning(capture)) return false;
     if (capture.thread) CloseHandle(capture.thread);
     capture.thread = nullptr;
@@ -210,11 +217,13 @@ bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIE
     capture.stream = stream;
     capture.yield = yield;
     capture.periodMicros = microSecPerFrame;
+    capture.frameLimit = frameLimit;
     capture.startTick = GetTickCount();
     {
         DriverLock lock;
         capture.stopRequested = false;
         capture.frames = 0;
+        capture.dropped = 0;
         capture.nextDue = NowMicros() + capture.periodMicros;
         ++TheDriver().stats.capturing;
     }

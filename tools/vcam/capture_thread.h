@@ -1,6 +1,8 @@
 // Streaming capture of one capture window, on a thread of the service's own:
 // the thread calls the window's stream callback once per frame and its yield
-// callback before each frame and while it waits for the next one.
+// callback before each frame and while it waits for the next one. It ends by
+// itself once it has counted its frame limit, as the system's service ends a
+// capture whose index is full.
 #pragma once
 
 #include <windows.h>
@@ -18,16 +20,18 @@ struct Capture {
     CAPVIDEOCALLBACK stream = nullptr;
     CAPYIELDCALLBACK yield = nullptr;
     int64_t periodMicros = 0;
+    uint32_t frameLimit = 0;  // frames counted, dropped ones included
     DWORD startTick = 0;
-    // Under the driver lock.
+    // Under the driver lock; kept after the thread ends, until the next start.
     bool stopRequested = false;
-    uint32_t frames = 0;
-    int64_t nextDue = 0;  // free-running: when the next frame is due
+    uint32_t frames = 0;   // delivered
+    uint32_t dropped = 0;  // fell due while the stream callback was still busy
+    int64_t nextDue = 0;   // free-running: when the next frame is due
 };
 
 // Starts the thread; false when one is still running or it cannot start.
 bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIELDCALLBACK yield,
-                  DWORD microSecPerFrame);
+                  DWORD microSecPerFrame, uint32_t frameLimit);
 // True until the thread has ended.
 bool CaptureRunning(const Capture &capture);
 // Asks the thread to stop and returns at once.

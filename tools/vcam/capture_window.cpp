@@ -23,6 +23,7 @@ LRESULT CALLBACK CaptureWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         state->hwnd = hwnd;
         SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(state));
         DriverLock lock;
+        state->sequence = TheDriver().windowSequence;
         ++TheDriver().stats.windowsAlive;
     }
     CaptureWindow *state = StateOf(hwnd);

@@ -49,13 +49,18 @@ void VcamSetFailures(uint32_t mask) {
 void VcamSetSequence(const CAPTUREPARMS *parms) {
     if (!parms) return;
     DriverLock lock;
-    TheDriver().sequence = *parms;
+    TheDriver().windowSequence = *parms;
 }
 
 void VcamGetSequence(CAPTUREPARMS *parms) {
     if (!parms) return;
     DriverLock lock;
-    *parms = TheDriver().sequence;
+    *parms = TheDriver().windowSequence;
+}
+
+void VcamScaleIndexLimit(unsigned divisor) {
+    DriverLock lock;
+    TheDriver().indexDivisor = divisor ? divisor : 1;
 }
 
 void VcamSetFormat(const void *block, uint32_t size) {

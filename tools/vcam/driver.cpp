@@ -8,17 +8,28 @@ namespace {
 
 SRWLOCK g_lock = SRWLOCK_INIT;
 
+// Avicap's documented defaults, which every capture window starts from. The
+// service models a machine with audio hardware, so audio capture is on; the
+// documentation gives no default for wNumAudioRequested, left 0.
 CAPTUREPARMS DefaultSequence() {
     CAPTUREPARMS p{};
     p.dwRequestMicroSecPerFrame = 66667;
+    p.fMakeUserHitOKToCapture = FALSE;
     p.wPercentDropForError = 10;
-    p.fYield = 0;
-    p.wNumVideoRequested = 4;
-    p.fCaptureAudio = 1;
+    p.fYield = FALSE;
+    p.dwIndexSize = 0;        // 34,952 frames
+    p.wChunkGranularity = 0;  // the sector size
+    p.wNumVideoRequested = 10;
+    p.fCaptureAudio = TRUE;
     p.vKeyAbort = VK_ESCAPE;
-    p.fAbortLeftMouse = 1;
-    p.fAbortRightMouse = 1;
-    p.fMakeUserHitOKToCapture = 1;
+    p.fAbortLeftMouse = TRUE;
+    p.fAbortRightMouse = TRUE;
+    p.fLimitEnabled = FALSE;
+    p.fMCIControl = FALSE;
+    p.fStepCaptureAt2x = FALSE;
+    p.wStepCaptureAverageFrames = 5;  // the documented typical value
+    p.dwAudioBufferSize = 0;  // the larger of half a second and 10 KB
+    p.AVStreamMaster = AVSTREAMMASTER_AUDIO;
     return p;
 }
 
@@ -56,7 +67,7 @@ Driver &TheDriver() {
 void ResetDriver(Driver &driver) {
     const VcamStats live = driver.stats;
     driver = Driver{};
-    driver.sequence = DefaultSequence();
+    driver.windowSequence = DefaultSequence();
     driver.format = DefaultFormat();
     driver.stats.windowsAlive = live.windowsAlive;
     driver.stats.connected = live.connected;

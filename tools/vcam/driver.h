@@ -24,7 +24,8 @@ struct Driver {
     unsigned count = 1;
     uint32_t failures = 0;
     uint32_t formatReads = 0;  // WM_CAP_GET_VIDEOFORMAT with a block since the failures were set
-    CAPTUREPARMS sequence{};
+    CAPTUREPARMS windowSequence{};  // what every new capture window's settings start as
+    unsigned indexDivisor = 1;      // divides each capture's frame limit, for tests
     std::vector<uint8_t> format;
     FrameSource frame;
     bool faultingFrame = false;

@@ -86,9 +86,11 @@ FrameLayout DescribeFormat(const std::vector<uint8_t> &format) {
     layout.width = h.biWidth > 0 ? h.biWidth : 0;
     layout.height = h.biHeight == INT32_MIN ? 0 : std::abs(h.biHeight);
     layout.topDown = h.biHeight < 0 && h.biCompression == BI_RGB;
-    layout.bytes = h.biSizeImage;
-    if (layout.bytes == 0)
-        layout.bytes = uint32_t(uint64_t(h.biBitCount) * uint64_t(layout.width) * uint64_t(layout.height) / 8);
+    if (h.biCompression == BI_RGB)
+        layout.imageBytes = DibRowBytes(layout.width, h.biBitCount) * uint64_t(layout.height);
+    else if (layout.format != 0)
+        layout.imageBytes = uint64_t(h.biBitCount) * uint64_t(layout.width) * uint64_t(layout.height) / 8;
+    layout.bytes = h.biSizeImage ? h.biSizeImage : uint32_t(layout.imageBytes);
     return layout;
 }
 

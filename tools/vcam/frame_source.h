@@ -31,7 +31,10 @@ struct FrameLayout {
     int width = 0;
     int height = 0;      // rows, whatever the sign of biHeight
     bool topDown = false;  // a packed format with a negative biHeight
-    uint32_t bytes = 0;  // biSizeImage, or bits x width x height / 8 when that is 0
+    // What a whole frame takes: padded rows for uncompressed formats, bits x
+    // width x height / 8 for the planar ones, 0 for other compressions.
+    uint64_t imageBytes = 0;
+    uint32_t bytes = 0;  // biSizeImage, or imageBytes when that is 0
 };
 
 // A block shorter than a header gives an empty layout.

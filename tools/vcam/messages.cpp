@@ -1,3 +1,20 @@
+// The capture-window messages, served as Microsoft documents avicap32:
+// - CAPTUREPARMS belong to each window and start from avicap's defaults.
+// - Messages that need a driver (the settings, the format, capture and its
+//   status) answer FALSE until one is connected.
+// - WM_CAP_SET_USER_DATA and the callbacks cannot change while capture runs.
+// - WM_CAP_SET_VIDEOFORMAT takes only a block that holds what its header
+//   promises; an 8-bit driver keeps its own palette.
+// - Frames come as the driver lays them out, bitmap rows padded to 32-bit
+//   words; dwCurrentVideoFrame counts every frame that fell due,
+//   dwCurrentVideoFramesDropped those that fell due while the stream
+//   callback was still busy; a capture ends after dwIndexSize frames.
+// Left out: capture always runs on the service's own thread and starts at
+// once. With fYield FALSE the system's service would capture inside the
+// WM_CAP_SEQUENCE_NOFILE call, on the caller's thread, and return only at
+// the end; fMakeUserHitOKToCapture would ask the user first; the abort keys
+// and mouse buttons, the time limit, audio, MCI and capture files are not
+// modelled. The driver asks for none of them.
 #include "messages.h"
 
 #include "driver.h"
@@ -12,6 +29,7 @@ namespace vcam {
 namespace {
 
 constexpr size_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
+constexpr uint32_t kDefaultIndexSize = 34952;  // frames, for a dwIndexSize of 0
 
 // Keeps a gauge of the windows that have something (a driver, a callback).
 void Track(uint32_t &gauge, bool was, bool now) {
@@ -37,25 +55,28 @@ LRESULT Disconnect(CaptureWindow &w, WPARAM, LPARAM) {
 }
 
 LRESULT SetUserData(CaptureWindow &w, WPARAM, LPARAM value) {
+    if (CaptureRunning(w.capture)) return 0;
     w.userData = value;
     return 1;
 }
 
 LRESULT GetUserData(CaptureWindow &w, WPARAM, LPARAM) { return w.userData; }
 
-LRESULT GetSequence(CaptureWindow &, WPARAM size, LPARAM block) {
-    DriverLock lock;
-    const Driver &d = TheDriver();
-    if (Failing(d, VcamFailGetSequence) || !block) return 0;
-    std::memcpy(reinterpret_cast<void *>(block), &d.sequence, std::min<size_t>(size, sizeof d.sequence));
+LRESULT GetSequence(CaptureWindow &w, WPARAM size, LPARAM block) {
+    {
+        DriverLock lock;
+        if (Failing(TheDriver(), VcamFailGetSequence) || !block) return 0;
+    }
+    std::memcpy(reinterpret_cast<void *>(block), &w.sequence, std::min<size_t>(size, sizeof w.sequence));
     return 1;
 }
 
-LRESULT SetSequence(CaptureWindow &, WPARAM size, LPARAM block) {
-    DriverLock lock;
-    Driver &d = TheDriver();
-    if (Failing(d, VcamFailSetSequence) || !block) return 0;
-    std::memcpy(&d.sequence, reinterpret_cast<const void *>(block), std::min<size_t>(size, sizeof d.sequence));
+LRESULT SetSequence(CaptureWindow &w, WPARAM size, LPARAM block) {
+    {
+        DriverLock lock;
+        if (Failing(TheDriver(), VcamFailSetSequence) || !block) return 0;
+    }
+    std::memcpy(&w.sequence, reinterpret_cast<const void *>(block), std::min<size_t>(size, sizeof w.sequence));
     return 1;
 }
 
@@ -73,21 +94,50 @@ LRESULT GetVideoFormat(CaptureWindow &, WPARAM size, LPARAM block) {
     return LRESULT(d.format.size());
 }
 
+BITMAPINFOHEADER HeaderOf(const std::vector<uint8_t> &format) {
+    BITMAPINFOHEADER header{};
+    if (format.size() >= kHeaderBytes) std::memcpy(&header, format.data(), kHeaderBytes);
+    return header;
+}
+
+// An uncompressed format of 8 bits or fewer is followed by its colour table
+// (biClrUsed entries, 0 meaning all 2^bits), and a biSizeImage other than 0
+// holds a whole frame.
+bool HoldsWhatItPromises(const std::vector<uint8_t> &block) {
+    const BITMAPINFOHEADER h = HeaderOf(block);
+    if (h.biCompression == BI_RGB && h.biBitCount <= 8) {
+        const uint64_t colours = h.biClrUsed ? h.biClrUsed : uint64_t(1) << h.biBitCount;
+        if (kHeaderBytes + sizeof(RGBQUAD) * colours > block.size()) return false;
+    }
+    return h.biSizeImage == 0 || h.biSizeImage >= DescribeFormat(block).imageBytes;
+}
+
+// The 8-bit driver's palette: its current format's table when that format
+// is 8-bit and has one, else the camera's 256 colours.
+std::vector<uint8_t> OwnPalette(const std::vector<uint8_t> &format) {
+    const BITMAPINFOHEADER h = HeaderOf(format);
+    if (h.biCompression == BI_RGB && h.biBitCount == 8 && format.size() > kHeaderBytes)
+        return {format.begin() + ptrdiff_t(kHeaderBytes), format.end()};
+    const auto *palette = reinterpret_cast<const uint8_t *>(CameraPalette());
+    return {palette, palette + kCameraPaletteSize * sizeof(RGBQUAD)};
+}
+
 LRESULT SetVideoFormat(CaptureWindow &, WPARAM size, LPARAM block) {
     if (!block || size < kHeaderBytes) return 0;
     const auto *bytes = reinterpret_cast<const uint8_t *>(block);
-    BITMAPINFOHEADER header;
-    std::memcpy(&header, bytes, sizeof header);
+    std::vector<uint8_t> format(bytes, bytes + size);
+    BITMAPINFOHEADER header = HeaderOf(format);
+    if (header.biSize != kHeaderBytes || !HoldsWhatItPromises(format)) return 0;
     DriverLock lock;
     Driver &d = TheDriver();
-    if (Failing(d, VcamFailSetFormat) || header.biSize != kHeaderBytes) return 0;
-    d.format.assign(bytes, bytes + size);
-    // An 8-bit driver reports its own colour table behind a header that came
-    // without one; a table that was sent is kept as it is.
-    if (size == kHeaderBytes && header.biBitCount == 8) {
-        const auto *palette = reinterpret_cast<const uint8_t *>(CameraPalette());
-        d.format.insert(d.format.end(), palette, palette + kCameraPaletteSize * sizeof(RGBQUAD));
+    if (Failing(d, VcamFailSetFormat)) return 0;
+    if (header.biCompression == BI_RGB && header.biBitCount == 8) {
+        const std::vector<uint8_t> palette = OwnPalette(d.format);
+        header.biClrUsed = palette.size() / sizeof(RGBQUAD) == 256 ? 0 : DWORD(palette.size() / sizeof(RGBQUAD));
+        format.assign(reinterpret_cast<const uint8_t *>(&header), reinterpret_cast<const uint8_t *>(&header + 1));
+        format.insert(format.end(), palette.begin(), palette.end());
     }
+    d.format = std::move(format);
     return 1;
 }
 
@@ -110,19 +160,16 @@ LRESULT SetYieldCallback(CaptureWindow &w, WPARAM, LPARAM callback) {
     return 1;
 }
 
-// Capture always runs on the service's own thread and starts at once. With
-// fYield 0 the system's service would capture on the caller's thread and
-// return only at the end, and fMakeUserHitOKToCapture would ask the user
-// first; the driver asks for neither.
+// On the service's own thread, whatever fYield says (see the notes above).
 LRESULT SequenceNoFile(CaptureWindow &w, WPARAM, LPARAM) {
-    DWORD microSecPerFrame;
+    uint32_t frameLimit;
     {
         DriverLock lock;
         const Driver &d = TheDriver();
         if (Failing(d, VcamFailStartCapture)) return 0;
-        microSecPerFrame = d.sequence.dwRequestMicroSecPerFrame;
+        frameLimit = (w.sequence.dwIndexSize ? w.sequence.dwIndexSize : kDefaultIndexSize) / d.indexDivisor;
     }
-    return StartCapture(w.capture, w.hwnd, w.stream, w.yield, microSecPerFrame);
+    return StartCapture(w.capture, w.hwnd, w.stream, w.yield, w.sequence.dwRequestMicroSecPerFrame, frameLimit);
 }
 
 LRESULT Abort(CaptureWindow &w, WPARAM, LPARAM) {
@@ -144,7 +191,8 @@ LRESULT GetStatus(CaptureWindow &w, WPARAM size, LPARAM block) {
             status.uiImageWidth = UINT(header.biWidth);
             status.uiImageHeight = UINT(std::abs(header.biHeight));
         }
-        status.dwCurrentVideoFrame = w.capture.frames;
+        status.dwCurrentVideoFrame = w.capture.frames + w.capture.dropped;
+        status.dwCurrentVideoFramesDropped = w.capture.dropped;
     }
     std::memcpy(reinterpret_cast<void *>(block), &status, std::min<size_t>(size, sizeof status));
     return 1;
@@ -171,7 +219,7 @@ constexpr Handler kHandlers[] = {
     {WM_CAP_SET_CALLBACK_YIELD, false, SetYieldCallback},
     {WM_CAP_SEQUENCE_NOFILE, true, SequenceNoFile},
     {WM_CAP_ABORT, false, Abort},
-    {WM_CAP_GET_STATUS, false, GetStatus},
+    {WM_CAP_GET_STATUS, true, GetStatus},
 };
 
 // The bytes a log entry keeps of what was sent.

@@ -172,6 +172,8 @@ Picture LoadPicture(const std::string &path, int width, int height) {
 
 const uint32_t *CameraPalette() { return kPalette.data(); }
 
+uint64_t DibRowBytes(int width, int bits) { return (uint64_t(width) * uint64_t(bits) + 31) / 32 * 4; }
+
 void EncodeFrame(const Picture &p, int32_t format, uint32_t frameBytes, std::vector<uint8_t> &out) {
     out.assign(frameBytes, 0);
     const int w = p.width, h = p.height;
@@ -185,33 +187,35 @@ void EncodeFrame(const Picture &p, int32_t format, uint32_t frameBytes, std::vec
     case 1: case 2: case 6: case 11: break;
     default: return;
     }
-    const size_t bits = format == 1 ? 8 : format == 2 ? 16 : format == 6 ? 24 : 4;
-    if (!fits(pixels * bits / 8)) return;
-    // Bottom-up: memory row r holds picture row h - 1 - r, no row padding.
-    size_t at = 0;
+    const int bits = format == 1 ? 8 : format == 2 ? 16 : format == 6 ? 24 : 4;
+    const size_t stride = size_t(DibRowBytes(w, bits));
+    if (!fits(stride * size_t(h))) return;
+    std::fill(out.begin(), out.begin() + ptrdiff_t(stride * size_t(h)), kRowPadding);
+    // Bottom-up: memory row r holds picture row h - 1 - r.
     for (int r = 0; r < h; ++r) {
         const int y = h - 1 - r;
+        uint8_t *row = out.data() + size_t(r) * stride;
         for (int x = 0; x < w; ++x) {
             const uint8_t *px = pixel(x, y);
             switch (format) {
-            case 1: out[at++] = PaletteIndex(px); break;
+            case 1: row[x] = PaletteIndex(px); break;
             case 2: {
                 const unsigned v = unsigned(px[0] >> 3) << 10 | unsigned(px[1] >> 3) << 5 | unsigned(px[2] >> 3);
-                out[at++] = uint8_t(v);
-                out[at++] = uint8_t(v >> 8);
+                row[2 * x] = uint8_t(v);
+                row[2 * x + 1] = uint8_t(v >> 8);
                 break;
             }
             case 6:
-                out[at++] = px[2];
-                out[at++] = px[1];
-                out[at++] = px[0];
+                row[3 * x] = px[2];
+                row[3 * x + 1] = px[1];
+                row[3 * x + 2] = px[0];
                 break;
             case 11: {
                 // Levels counted from white, two per byte, high nibble first.
                 const unsigned grey = (unsigned(px[0]) * 77 + unsigned(px[1]) * 150 + unsigned(px[2]) * 29) >> 8;
                 const unsigned stored = 15 - (grey >> 4);
-                const size_t k = size_t(r) * size_t(w) + size_t(x);
-                if (k / 2 < out.size()) out[k / 2] = uint8_t(k % 2 ? (out[k / 2] | stored) : stored << 4);
+                uint8_t &byte = row[x / 2];
+                byte = uint8_t(x % 2 ? (byte & 0xF0) | stored : stored << 4 | (kRowPadding & 0x0F));
                 break;
             }
             }

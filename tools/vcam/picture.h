@@ -28,10 +28,20 @@ Picture LoadPicture(const std::string &path, int width, int height);
 const uint32_t *CameraPalette();
 constexpr int kCameraPaletteSize = 256;
 
+// Bytes of one row of an uncompressed device-independent bitmap: width x
+// bits rounded up to whole 32-bit words.
+uint64_t DibRowBytes(int width, int bits);
+
+// What a row's padding holds in the frames the camera delivers: a value
+// that shows, should it ever reach a picture.
+constexpr uint8_t kRowPadding = 0xA5;
+
 // The frame as the driver delivers it for a format code: bottom-up
 // device-independent bitmaps for palettised, RGB555, RGB24 and four-bit grey
-// (the first row in memory is the bottom row of the picture), top-down
-// BT.601 video-range planes for YV12, I420 and IYUV. `out` becomes
+// (the first row in memory is the bottom row of the picture), each row
+// padded to whole 32-bit words with kRowPadding (for four-bit grey at an odd
+// width also the low half of the row's last byte); top-down BT.601
+// video-range planes for YV12, I420 and IYUV, tightly packed. `out` becomes
 // `frameBytes` long; a picture that does not fit leaves it zero.
 void EncodeFrame(const Picture &picture, int32_t format, uint32_t frameBytes, std::vector<uint8_t> &out);
 

@@ -53,14 +53,17 @@ enum VcamFailure {
     VcamFailThirdGetFormat = 1 << 10
 };
 
-/* Back to the test defaults: one driver at index 0; its own CAPTUREPARMS with
- * dwRequestMicroSecPerFrame 66667, wPercentDropForError 10, fYield 0,
- * wNumVideoRequested 4, fCaptureAudio 1, vKeyAbort VK_ESCAPE,
- * fAbortLeftMouse 1, fAbortRightMouse 1, fLimitEnabled 0, fMCIControl 0,
- * fStepCaptureAt2x 0, fMakeUserHitOKToCapture 1, the other fields as
- * zero; its own video format a 40-byte BITMAPINFOHEADER for 320 x 240
- * RGB24; no failures; lock-step delivery; an empty log; an all-zero frame
- * of the current format's biSizeImage (it follows the format as that
+/* Back to the test defaults: one driver at index 0; capture windows that
+ * start from avicap's documented CAPTUREPARMS (dwRequestMicroSecPerFrame
+ * 66667, fMakeUserHitOKToCapture 0, wPercentDropForError 10, fYield 0,
+ * dwIndexSize 0, wChunkGranularity 0, wNumVideoRequested 10, fCaptureAudio 1
+ * (the service has audio hardware), vKeyAbort VK_ESCAPE, fAbortLeftMouse 1,
+ * fAbortRightMouse 1, fLimitEnabled 0, fMCIControl 0, fStepCaptureAt2x 0,
+ * wStepCaptureAverageFrames 5, AVStreamMaster AVSTREAMMASTER_AUDIO, the
+ * other fields zero); no index limit scaling; the driver's own video format
+ * a 40-byte BITMAPINFOHEADER for 320 x 240 RGB24; no failures; lock-step
+ * delivery; an empty log; an all-zero frame of the current format's
+ * biSizeImage (it follows the format as that
  * changes, until VcamSetFrame, VcamUseTestPattern or VcamUsePicture). No
  * capture may be running. The counters, the frames produced and the
  * callback times restart; the counts of what exists (windowsAlive,
@@ -72,15 +75,27 @@ VCAM_API void VcamReset(void);
 VCAM_API void VcamSetDriverCount(unsigned count);
 VCAM_API void VcamSetFailures(uint32_t mask);
 
-/* The driver's current settings and video format block. Set replaces them;
- * the capture windows' messages then report and adopt them like a real
- * driver: WM_CAP_SET_SEQUENCE_SETUP and WM_CAP_SET_VIDEOFORMAT, when they
- * succeed, make what was sent the driver's current state. A format sent as
- * a bare 40-byte header with biBitCount 8 gets the driver's own 256-colour
- * table appended (a 1064-byte block), as an 8-bit driver reports its
- * palette; a block that carries a colour table is adopted exactly as sent. */
+/* CAPTUREPARMS belong to each capture window, as with the system's service:
+ * a window starts from these settings, WM_CAP_SET_SEQUENCE_SETUP changes that
+ * window's only, and they go with the window. Set changes what windows
+ * created afterwards start from; Get reads it. */
 VCAM_API void VcamSetSequence(const CAPTUREPARMS *parms);
 VCAM_API void VcamGetSequence(CAPTUREPARMS *parms);
+/* A capture ends by itself after dwIndexSize frames (0 meaning 34,952),
+ * counted as dwCurrentVideoFrame counts them, dropped ones included. This
+ * divides that limit (1 after VcamReset, as is 0), so that a test reaches
+ * it: with 8738 the default allows 4 frames and the largest, 324,000, 37. */
+VCAM_API void VcamScaleIndexLimit(unsigned divisor);
+/* The driver's video format block, process-wide like a real driver's
+ * state. Set replaces it; WM_CAP_SET_VIDEOFORMAT, when it succeeds, makes
+ * what was sent the current format, with one exception: an 8-bit format
+ * keeps the driver's own colour table (that of its current format when that
+ * is 8-bit and has one, else the camera's 256 colours), as an 8-bit driver
+ * keeps its palette, which has messages of its own. The message refuses a
+ * block shorter than its header promises: an uncompressed format of 8 bits
+ * or fewer whose colour table (biClrUsed entries, 0 meaning 2^biBitCount)
+ * does not fit in wParam; and a biSizeImage other than 0 below the frame
+ * size (rows padded to 32-bit words for uncompressed formats). */
 VCAM_API void VcamSetFormat(const void *block, uint32_t size);
 VCAM_API uint32_t VcamGetFormat(void *block, uint32_t capacity); /* returns the size */
 
@@ -92,9 +107,12 @@ VCAM_API void VcamSetFrame(const void *data, uint32_t size, uint32_t bytesUsed);
  * 8, the driver's colour table), RGB555 (16), RGB24 (24) and four-bit grey
  * (4) as device-independent bitmaps whose first row is the bottom row of
  * the picture (the top row for a negative biHeight); YV12, I420 and IYUV
- * (biCompression FOURCC) as top-down BT.601 video-range planes. The frame
- * is biSizeImage bytes, or biBitCount x width x height / 8 when that is 0;
- * other formats get a frame of zeros. */
+ * (biCompression FOURCC) as top-down BT.601 video-range planes. The
+ * bitmaps' rows are padded to whole 32-bit words, the padding holding 0xA5
+ * (for four-bit grey at an odd width also the low half of each row's last
+ * byte); the planes are tightly packed. The frame is biSizeImage bytes, or
+ * the padded frame size when that is 0; other formats get a frame of
+ * zeros. */
 /* Colour bars, a grey ramp, a box that moves and the frame number (the
  * count of frames produced). */
 VCAM_API void VcamUseTestPattern(void);
