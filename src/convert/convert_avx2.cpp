@@ -8,6 +8,7 @@
 
 #include "frame_walks.h"
 #include "grey4_runs.h"
+#include "lane_shuffle_masks.h"
 #include "packed_runs.h"
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
@@ -39,18 +40,6 @@ inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
 // are read from memory: masks built as locals are stored to the stack on
 // every call, and those stores then wait in the store queue behind the
 // stores to a cold frame.
-alignas(16) constexpr int8_t kRgb24Masks[3][3][16] = {
-    {{15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1, 10},
-     {-1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1},
-     {-1, -1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1}},
-    {{-1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5, -1},
-     {10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5},
-     {-1, 10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1}},
-    {{-1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1, -1},
-     {-1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1},
-     {5, -1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0}},
-};
-
 inline V Rgb24Mask(int part, int channel) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kRgb24Masks[part][channel])));
 }
@@ -70,7 +59,6 @@ inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
     Store(out + 64, _mm256_permute2x128_si256(second, third, 0x20));
 }
 
-
 inline V ReverseWords(V v) {
     const V reverse = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1,  //
                                        14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
@@ -78,23 +66,6 @@ inline V ReverseWords(V v) {
 }
 
 inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StoreWordsMirrored(out, low, high); }
-
-// Masks that gather channel c of 16 RGB24 pixels from the 16-byte chunk k
-// of their 48 bytes: pixel j's byte is source byte 3j + c.
-struct Rgb24LoadMasks {
-    int8_t mask[3][3][16];  // channel, chunk, byte
-};
-constexpr Rgb24LoadMasks MakeRgb24LoadMasks() {
-    Rgb24LoadMasks masks{};
-    for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 3; ++k)
-            for (int j = 0; j < 16; ++j) {
-                const int at = 3 * j + c - 16 * k;
-                masks.mask[c][k][j] = int8_t(at >= 0 && at < 16 ? at : -1);
-            }
-    return masks;
-}
-alignas(16) constexpr Rgb24LoadMasks kRgb24Load = MakeRgb24LoadMasks();
 
 inline V LoadMask(const int8_t (&mask)[16]) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(mask)));
@@ -122,22 +93,6 @@ inline Channels LoadRgb24(const uint8_t *p) {
 // 3 (31 - i / 3) + i % 3. Each 16 output bytes need 18 source bytes, read as
 // two loads 2 bytes apart: the low 128-bit lanes give output bytes 0-47 of
 // the block's last 16 pixels, the high lanes the next 48.
-struct Rgb24ReverseMasks {
-    int8_t near[3][16], far[3][16];  // per output chunk: from the load at its start, 2 bytes on
-};
-inline constexpr int kRgb24ReverseStart[3] = {30, 15, 0};
-constexpr Rgb24ReverseMasks MakeRgb24ReverseMasks() {
-    Rgb24ReverseMasks masks{};
-    for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < 16; ++i) {
-            const int at = 16 * k + i, relative = 3 * (15 - at / 3) + at % 3 - kRgb24ReverseStart[k];
-            masks.near[k][i] = int8_t(relative < 16 ? relative : -1);
-            masks.far[k][i] = int8_t(relative < 16 ? -1 : relative - 2);
-        }
-    return masks;
-}
-alignas(16) constexpr Rgb24ReverseMasks kRgb24Reverse = MakeRgb24ReverseMasks();
-
 inline V LoadLanes(const uint8_t *high, const uint8_t *low) {
     return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(high), reinterpret_cast<const __m128i *>(low));
 }
@@ -162,13 +117,6 @@ inline void ZipBytes(V a, V b, V &first, V &second) {
     first = _mm256_permute2x128_si256(low, high, 0x20);
     second = _mm256_permute2x128_si256(low, high, 0x31);
 }
-
-// Output byte i of the 48 is byte i / 3.
-alignas(16) constexpr int8_t kGrey24Masks[3][16] = {
-    {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
-    {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
-    {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
-};
 
 // Each 128-bit lane spreads its 16 bytes over 48; the low lane's come first.
 inline void StoreGrey24(uint8_t *out, V bytes) {

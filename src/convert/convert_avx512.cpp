@@ -160,7 +160,8 @@ alignas(64) constexpr Rgb24ReverseIndices kRgb24Reverse = MakeRgb24ReverseIndice
 inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
     for (int k = 0; k < 3; ++k) {
         const uint8_t *window = block + kRgb24Reverse.start[k];
-        Store(out + 64 * k, _mm512_permutex2var_epi8(Load(window), _mm512_load_si512(kRgb24Reverse.index[k]), Load(window + 64)));
+        Store(out + 64 * k,
+              _mm512_permutex2var_epi8(Load(window), _mm512_load_si512(kRgb24Reverse.index[k]), Load(window + 64)));
     }
 }
 
@@ -189,7 +190,8 @@ constexpr Grey24Indices MakeGrey24Indices() {
 alignas(64) constexpr Grey24Indices kGrey24 = MakeGrey24Indices();
 
 inline void StoreGrey24(uint8_t *out, V bytes) {
-    for (int k = 0; k < 3; ++k) Store(out + 64 * k, _mm512_maskz_permutexvar_epi8(~uint64_t(0), _mm512_load_si512(kGrey24.index[k]), bytes));
+    for (int k = 0; k < 3; ++k)
+        Store(out + 64 * k, _mm512_maskz_permutexvar_epi8(~uint64_t(0), _mm512_load_si512(kGrey24.index[k]), bytes));
 }
 
 }  // namespace
@@ -218,8 +220,9 @@ inline PalettePlanes PlanesOf(const uint32_t *palette, int bytes) {
     for (int i = 0; i < 256; i += 16) {
         const V entries = _mm512_loadu_si512(palette + i);
         for (int b = 0; b < bytes; ++b)
-            _mm_store_si128(reinterpret_cast<__m128i *>(planes.byte[b] + i),
-                            _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, entries, unsigned(8 * b))));
+            _mm_store_si128(
+                reinterpret_cast<__m128i *>(planes.byte[b] + i),
+                _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, entries, unsigned(8 * b))));
     }
     return planes;
 }

@@ -66,7 +66,9 @@ inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StorePairSwappe
 
 // Pixels 4g to 4g + 3 of 16 as 32-bit lanes; the last group is bytes 4-15
 // of the load at 32, so that it ends with the block.
-inline V Group24(const uint8_t *p, int g) { return Widen24(g == 3 ? _mm_srli_si128(Load(p + 32), 4) : Load(p + 12 * g)); }
+inline V Group24(const uint8_t *p, int g) {
+    return Widen24(g == 3 ? _mm_srli_si128(Load(p + 32), 4) : Load(p + 12 * g));
+}
 
 inline V ChannelLanes(V group, int shift) { return _mm_and_si128(_mm_srli_epi32(group, shift), _mm_set1_epi32(0xFF)); }
 
@@ -82,8 +84,9 @@ inline Channels LoadRgb24(const uint8_t *p) {
 
 // 16 RGB24 pixels mirrored: each group of four as 32-bit lanes, reversed.
 inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
-    Store48(out, Narrow24(_mm_shuffle_epi32(Group24(block, 3), 0x1B)), Narrow24(_mm_shuffle_epi32(Group24(block, 2), 0x1B)),
-            Narrow24(_mm_shuffle_epi32(Group24(block, 1), 0x1B)), Narrow24(_mm_shuffle_epi32(Group24(block, 0), 0x1B)));
+    Store48(out, Narrow24(_mm_shuffle_epi32(Group24(block, 3), 0x1B)),
+            Narrow24(_mm_shuffle_epi32(Group24(block, 2), 0x1B)), Narrow24(_mm_shuffle_epi32(Group24(block, 1), 0x1B)),
+            Narrow24(_mm_shuffle_epi32(Group24(block, 0), 0x1B)));
 }
 
 inline void ZipBytes(V a, V b, V &first, V &second) {
@@ -97,8 +100,9 @@ inline V Grey24Lanes(V quads) { return Narrow24(_mm_and_si128(quads, _mm_set1_ep
 // Every byte spread over a 32-bit lane, the top byte dropped.
 inline void StoreGrey24(uint8_t *out, V bytes) {
     const V pairsLow = _mm_unpacklo_epi8(bytes, bytes), pairsHigh = _mm_unpackhi_epi8(bytes, bytes);
-    Store48(out, Grey24Lanes(_mm_unpacklo_epi16(pairsLow, pairsLow)), Grey24Lanes(_mm_unpackhi_epi16(pairsLow, pairsLow)),
-            Grey24Lanes(_mm_unpacklo_epi16(pairsHigh, pairsHigh)), Grey24Lanes(_mm_unpackhi_epi16(pairsHigh, pairsHigh)));
+    Store48(out, Grey24Lanes(_mm_unpacklo_epi16(pairsLow, pairsLow)),
+            Grey24Lanes(_mm_unpackhi_epi16(pairsLow, pairsLow)), Grey24Lanes(_mm_unpacklo_epi16(pairsHigh, pairsHigh)),
+            Grey24Lanes(_mm_unpackhi_epi16(pairsHigh, pairsHigh)));
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ QNVFW_SSE2 inline __m128i Entries24(const uint32_t *palette, int a, int b, int c
 QNVFW_SSE2 void Palette8ToRgb24Block(const uint8_t *block, uint8_t *out, const uint32_t *palette) {
     const uint8_t *i = block;
     Store48(out, Narrow24(Entries24(palette, i[15], i[14], i[13], i[12])),
-            Narrow24(Entries24(palette, i[11], i[10], i[9], i[8])), Narrow24(Entries24(palette, i[7], i[6], i[5], i[4])),
-            Narrow24(Entries24(palette, i[3], i[2], i[1], i[0])));
+            Narrow24(Entries24(palette, i[11], i[10], i[9], i[8])),
+            Narrow24(Entries24(palette, i[7], i[6], i[5], i[4])), Narrow24(Entries24(palette, i[3], i[2], i[1], i[0])));
 }
 
 // The loop walks the two pointers to an end pointer: with a counter as

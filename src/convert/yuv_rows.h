@@ -12,47 +12,22 @@
 
 namespace qnvfw {
 
-void YuvToRgb555MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
-void YuvToRgb565MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
-void YuvToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                             const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
+#include "yuv_row_pairs.inc"
 
 namespace sse2 {
-void YuvToRgb555MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
-void YuvToRgb565MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
-void YuvToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                             const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
+#include "yuv_row_pairs.inc"
 }  // namespace sse2
 
 namespace ssse3 {
-void YuvToRgb555MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
-void YuvToRgb565MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
-void YuvToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                             const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
+#include "yuv_row_pairs.inc"
 }  // namespace ssse3
 
 namespace avx2 {
-void YuvToRgb555MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
-void YuvToRgb565MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
-void YuvToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                             const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
+#include "yuv_row_pairs.inc"
 }  // namespace avx2
 
 namespace avx512 {
-void YuvToRgb555MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
-void YuvToRgb565MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
-void YuvToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
-                             const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
+#include "yuv_row_pairs.inc"
 }  // namespace avx512
 
 }  // namespace qnvfw
