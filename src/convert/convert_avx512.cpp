@@ -27,6 +27,12 @@ namespace {
 
 inline constexpr bool kPairSwappedWords = false;
 
+// A 64-bit mask read from memory by kmovq: the i686 build, which has no
+// 64-bit registers, otherwise builds a constant mask on the stack from two
+// 32-bit halves on every use, and those stores then wait in the store queue
+// behind the stores to a cold frame.
+inline __mmask64 LoadMask64(const __mmask64 &mask) { return _load_mask64(const_cast<__mmask64 *>(&mask)); }
+
 // Word indices into (unpacklo, unpackhi) of low and high bytes: output word
 // m of the first vector is column 63 - m, of the second 31 - m. Column c sits
 // in 128-bit lane c / 16 of the unpack of its half of the lane.
@@ -58,7 +64,7 @@ inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
 // masked one.
 struct MirrorPixelIndices {
     uint8_t blueGreen[3][64], red[3][64];
-    uint64_t redMask[3];
+    __mmask64 redMask[3];
 };
 constexpr MirrorPixelIndices MakeMirrorPixelIndices() {
     MirrorPixelIndices indices{};
@@ -69,7 +75,7 @@ constexpr MirrorPixelIndices MakeMirrorPixelIndices() {
         case 1: indices.blueGreen[part][t] = uint8_t(64 + column); break;
         default:
             indices.red[part][t] = uint8_t(column);
-            indices.redMask[part] |= uint64_t(1) << t;
+            indices.redMask[part] |= __mmask64(1) << t;
         }
     }
     return indices;
@@ -79,7 +85,7 @@ alignas(64) constexpr MirrorPixelIndices kMirrorPixels = MakeMirrorPixelIndices(
 inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
     for (int part = 0; part < 3; ++part) {
         const V blueGreen = _mm512_permutex2var_epi8(blue, _mm512_load_si512(kMirrorPixels.blueGreen[part]), green);
-        Store(out + 64 * part, _mm512_mask_permutexvar_epi8(blueGreen, kMirrorPixels.redMask[part],
+        Store(out + 64 * part, _mm512_mask_permutexvar_epi8(blueGreen, LoadMask64(kMirrorPixels.redMask[part]),
                                                             _mm512_load_si512(kMirrorPixels.red[part]), red));
     }
 }
@@ -104,7 +110,7 @@ inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StoreWordsMirro
 // one above.
 struct Rgb24LoadIndices {
     uint8_t low[3][64], high[3][64];
-    uint64_t highMask[3];
+    __mmask64 highMask[3];
 };
 constexpr Rgb24LoadIndices MakeRgb24LoadIndices() {
     Rgb24LoadIndices indices{};
@@ -115,7 +121,7 @@ constexpr Rgb24LoadIndices MakeRgb24LoadIndices() {
                 indices.low[c][j] = uint8_t(at);
             } else {
                 indices.high[c][j] = uint8_t(at - 128);
-                indices.highMask[c] |= uint64_t(1) << j;
+                indices.highMask[c] |= __mmask64(1) << j;
             }
         }
     return indices;
@@ -124,7 +130,7 @@ alignas(64) constexpr Rgb24LoadIndices kRgb24Load = MakeRgb24LoadIndices();
 
 inline V LoadChannel(V v0, V v1, V v2, int c) {
     const V low = _mm512_permutex2var_epi8(v0, _mm512_load_si512(kRgb24Load.low[c]), v1);
-    return _mm512_mask_permutexvar_epi8(low, kRgb24Load.highMask[c], _mm512_load_si512(kRgb24Load.high[c]), v2);
+    return _mm512_mask_permutexvar_epi8(low, LoadMask64(kRgb24Load.highMask[c]), _mm512_load_si512(kRgb24Load.high[c]), v2);
 }
 
 inline Channels LoadRgb24(const uint8_t *p) {
