@@ -31,7 +31,13 @@ inline constexpr bool kPairSwappedWords = false;
 // 64-bit registers, otherwise builds a constant mask on the stack from two
 // 32-bit halves on every use, and those stores then wait in the store queue
 // behind the stores to a cold frame.
-inline __mmask64 LoadMask64(const __mmask64 &mask) { return _load_mask64(const_cast<__mmask64 *>(&mask)); }
+// The empty asm hides the mask's address, so that the compiler cannot fold
+// the load back into the constant.
+inline __mmask64 LoadMask64(const __mmask64 &mask) {
+    __mmask64 *address = const_cast<__mmask64 *>(&mask);
+    __asm__("" : "+r"(address));
+    return _load_mask64(address);
+}
 
 // Word indices into (unpacklo, unpackhi) of low and high bytes: output word
 // m of the first vector is column 63 - m, of the second 31 - m. Column c sits
