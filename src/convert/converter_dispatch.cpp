@@ -11,61 +11,39 @@ namespace qnvfw {
 
 namespace {
 
-template <ReverseRun Scalar, ReverseRun Sse2, ReverseRun Avx2, size_t S, size_t P>
-constexpr RoutinePaths<FrameConverter> ReversedPaths{.scalar = ConvertReversedFrame<Scalar, S, P>,
-                                                     .sse2 = ConvertReversedFrame<Sse2, S, P>,
-                                                     .avx2 = ConvertReversedFrame<Avx2, S, P>};
+// A converter's versions: the frame walk `Walk` with the run or row-pair
+// routine `Run` of each tier (namespaces named after the tiers), the scalar
+// one in qnvfw itself, and the walk's further arguments.
+#define QNVFW_TIER_PATHS(Walk, Run, ...)                                              \
+    RoutinePaths<FrameConverter> {                                                    \
+        .scalar = Walk<Run, __VA_ARGS__>, .sse2 = Walk<sse2::Run, __VA_ARGS__>,       \
+        .ssse3 = Walk<ssse3::Run, __VA_ARGS__>, .avx2 = Walk<avx2::Run, __VA_ARGS__>, \
+        .avx512 = Walk<avx512::Run, __VA_ARGS__>                                      \
+    }
 
-template <PaletteReverseRun Scalar, PaletteReverseRun Sse2, PaletteReverseRun Avx2, size_t P>
-constexpr RoutinePaths<FrameConverter> PalettePaths{.scalar = ConvertPaletteFrame<Scalar, P>,
-                                                    .sse2 = ConvertPaletteFrame<Sse2, P>,
-                                                    .avx2 = ConvertPaletteFrame<Avx2, P>};
-
-template <Grey4Run Scalar, Grey4Run Sse2, Grey4Run Avx2, size_t P, uint32_t (*LevelPixel)(uint32_t)>
-constexpr RoutinePaths<FrameConverter> Grey4Paths{.scalar = ConvertGrey4Frame<Scalar, P, LevelPixel>,
-                                                  .sse2 = ConvertGrey4Frame<Sse2, P, LevelPixel>,
-                                                  .avx2 = ConvertGrey4Frame<Avx2, P, LevelPixel>};
-
-template <YuvMirrorRowPair Scalar, YuvMirrorRowPair Sse2, YuvMirrorRowPair Avx2, size_t P, bool CbFirst>
-constexpr RoutinePaths<FrameConverter> YuvPaths{.scalar = ConvertYuvFrame<Scalar, P, CbFirst>,
-                                                .sse2 = ConvertYuvFrame<Sse2, P, CbFirst>,
-                                                .avx2 = ConvertYuvFrame<Avx2, P, CbFirst>};
-
-constexpr auto &Rgb555ToRgb555 =
-    ReversedPaths<Rgb555ToRgb555ReverseRun, sse2::Rgb555ToRgb555ReverseRun, avx2::Rgb555ToRgb555ReverseRun, 2, 2>;
-constexpr auto &Rgb555ToRgb565 =
-    ReversedPaths<Rgb555ToRgb565ReverseRun, sse2::Rgb555ToRgb565ReverseRun, avx2::Rgb555ToRgb565ReverseRun, 2, 2>;
-constexpr auto &Rgb555ToRgb24 =
-    ReversedPaths<Rgb555ToRgb24ReverseRun, sse2::Rgb555ToRgb24ReverseRun, avx2::Rgb555ToRgb24ReverseRun, 2, 3>;
-constexpr auto &Rgb24ToRgb555 =
-    ReversedPaths<Rgb24ToRgb555ReverseRun, sse2::Rgb24ToRgb555ReverseRun, avx2::Rgb24ToRgb555ReverseRun, 3, 2>;
-constexpr auto &Rgb24ToRgb565 =
-    ReversedPaths<Rgb24ToRgb565ReverseRun, sse2::Rgb24ToRgb565ReverseRun, avx2::Rgb24ToRgb565ReverseRun, 3, 2>;
-constexpr auto &Rgb24ToRgb24 =
-    ReversedPaths<Rgb24ToRgb24ReverseRun, sse2::Rgb24ToRgb24ReverseRun, avx2::Rgb24ToRgb24ReverseRun, 3, 3>;
-// No AVX2 version: the SSE2 one serves.
-constexpr auto &Palette8ToRgb16 =
-    PalettePaths<Palette8ToRgb16ReverseRun, sse2::Palette8ToRgb16ReverseRun, sse2::Palette8ToRgb16ReverseRun, 2>;
-constexpr auto &Palette8ToRgb24 =
-    PalettePaths<Palette8ToRgb24ReverseRun, sse2::Palette8ToRgb24ReverseRun, sse2::Palette8ToRgb24ReverseRun, 3>;
-constexpr auto &Yuv420ToRgb555 =
-    YuvPaths<YuvToRgb555MirrorRowPair, sse2::YuvToRgb555MirrorRowPair, avx2::YuvToRgb555MirrorRowPair, 2, true>;
-constexpr auto &Yuv420ToRgb565 =
-    YuvPaths<YuvToRgb565MirrorRowPair, sse2::YuvToRgb565MirrorRowPair, avx2::YuvToRgb565MirrorRowPair, 2, true>;
-constexpr auto &Yuv420ToRgb24 =
-    YuvPaths<YuvToRgb24MirrorRowPair, sse2::YuvToRgb24MirrorRowPair, avx2::YuvToRgb24MirrorRowPair, 3, true>;
-constexpr auto &Yv12ToRgb555 =
-    YuvPaths<YuvToRgb555MirrorRowPair, sse2::YuvToRgb555MirrorRowPair, avx2::YuvToRgb555MirrorRowPair, 2, false>;
-constexpr auto &Yv12ToRgb565 =
-    YuvPaths<YuvToRgb565MirrorRowPair, sse2::YuvToRgb565MirrorRowPair, avx2::YuvToRgb565MirrorRowPair, 2, false>;
-constexpr auto &Yv12ToRgb24 =
-    YuvPaths<YuvToRgb24MirrorRowPair, sse2::YuvToRgb24MirrorRowPair, avx2::YuvToRgb24MirrorRowPair, 3, false>;
-constexpr auto &Grey4ToRgb555 =
-    Grey4Paths<Grey4ToRgb555Run, sse2::Grey4ToRgb555Run, avx2::Grey4ToRgb555Run, 2, Grey4LevelToRgb555>;
-constexpr auto &Grey4ToRgb565 =
-    Grey4Paths<Grey4ToRgb565Run, sse2::Grey4ToRgb565Run, avx2::Grey4ToRgb565Run, 2, Grey4LevelToRgb565>;
-constexpr auto &Grey4ToRgb24 =
-    Grey4Paths<Grey4ToRgb24Run, sse2::Grey4ToRgb24Run, avx2::Grey4ToRgb24Run, 3, Grey4LevelToRgb24>;
+constexpr auto Rgb555ToRgb555 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb555ReverseRun, 2, 2);
+constexpr auto Rgb555ToRgb565 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb565ReverseRun, 2, 2);
+constexpr auto Rgb555ToRgb24 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb24ReverseRun, 2, 3);
+constexpr auto Rgb24ToRgb555 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb555ReverseRun, 3, 2);
+constexpr auto Rgb24ToRgb565 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb565ReverseRun, 3, 2);
+constexpr auto Rgb24ToRgb24 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb24ToRgb24ReverseRun, 3, 3);
+// SSE2 and AVX-512 versions only: SSSE3 and AVX2 have no lookup that beats
+// the SSE2 runs' single loads (AVX2's gather is slower), so they run those.
+constexpr RoutinePaths<FrameConverter> Palette8ToRgb16{.scalar = ConvertPaletteFrame<Palette8ToRgb16ReverseRun, 2>,
+                                                       .sse2 = ConvertPaletteFrame<sse2::Palette8ToRgb16ReverseRun, 2>,
+                                                       .avx512 = avx512::Palette8ToRgb16Frame};
+constexpr RoutinePaths<FrameConverter> Palette8ToRgb24{.scalar = ConvertPaletteFrame<Palette8ToRgb24ReverseRun, 3>,
+                                                       .sse2 = ConvertPaletteFrame<sse2::Palette8ToRgb24ReverseRun, 3>,
+                                                       .avx512 = avx512::Palette8ToRgb24Frame};
+constexpr auto Yuv420ToRgb555 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb555MirrorRowPair, 2, true);
+constexpr auto Yuv420ToRgb565 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb565MirrorRowPair, 2, true);
+constexpr auto Yuv420ToRgb24 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb24MirrorRowPair, 3, true);
+constexpr auto Yv12ToRgb555 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb555MirrorRowPair, 2, false);
+constexpr auto Yv12ToRgb565 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb565MirrorRowPair, 2, false);
+constexpr auto Yv12ToRgb24 = QNVFW_TIER_PATHS(ConvertYuvFrame, YuvToRgb24MirrorRowPair, 3, false);
+constexpr auto Grey4ToRgb555 = QNVFW_TIER_PATHS(ConvertGrey4Frame, Grey4ToRgb555Run, 2, Grey4LevelToRgb555);
+constexpr auto Grey4ToRgb565 = QNVFW_TIER_PATHS(ConvertGrey4Frame, Grey4ToRgb565Run, 2, Grey4LevelToRgb565);
+constexpr auto Grey4ToRgb24 = QNVFW_TIER_PATHS(ConvertGrey4Frame, Grey4ToRgb24Run, 3, Grey4LevelToRgb24);
 
 template <const RoutinePaths<FrameConverter> &Paths>
 using Dispatched = DispatchedRoutine<FrameConverter>::Entry<Paths>;

@@ -112,16 +112,17 @@ TEST_P(SimdConverter, RandomFramesMatchScalar) {
 
 class SimdPackedConverter : public SimdConverter {};
 
-// Every value of the source pixel's domain, in one frame: the 65,536 words
-// of RGB555, the 256 palette indices, the 256 bytes of four-bit grey, and
-// for RGB24, whose rules take each channel on its own, every value of each
-// channel with the three channels different.
+// Every value of the source pixel's domain, in one frame whose rows are
+// long enough for every tier's widest block: the 65,536 words of RGB555, the
+// 256 palette indices, the 256 bytes of four-bit grey, and for RGB24, whose
+// rules take each channel on its own, every value of each channel with the
+// three channels different.
 TEST_P(SimdPackedConverter, EverySourcePixelValueAsScalar) {
     std::vector<uint8_t> source;
-    int32_t w = 16, h = 16;
+    int32_t w = 256, h = 1;
     switch (converter().input) {
     case PixelFormatRgb555:
-        w = 256, h = 256;
+        h = 256;
         for (uint32_t v = 0; v < 65536; ++v) source.insert(source.end(), {uint8_t(v), uint8_t(v >> 8)});
         break;
     case PixelFormatRgb24:
@@ -131,7 +132,7 @@ TEST_P(SimdPackedConverter, EverySourcePixelValueAsScalar) {
         for (uint32_t v = 0; v < 256; ++v) source.push_back(uint8_t(v));
         break;
     case PixelFormatGrey4:
-        w = 32;
+        w = 512;
         for (uint32_t v = 0; v < 256; ++v) source.push_back(uint8_t(v));
         break;
     }

@@ -1,0 +1,98 @@
+// The SSSE3 tier of the YUV rows and packed runs: their kernels on 128-bit
+// vectors, the pixel moves by pshufb.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame_walks.h"
+#include "grey4_runs.h"
+#include "lane_shuffle_masks.h"
+#include "packed_runs.h"
+#include "yuv_fixed_point.h"
+#include "yuv_rows.h"
+
+#define QNVFW_SIMD_REGION 2
+#include "records/simd_region_begin.h"
+
+namespace qnvfw::ssse3 {
+namespace {
+
+#include "records/vector_ops_128.inc"
+#include "records/vector_ops_bytes.inc"
+
+inline constexpr bool kPairSwappedWords = false;
+
+inline V ReverseWords(V v) {
+    return _mm_shuffle_epi8(v, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1));
+}
+
+inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
+    Store(out, ReverseWords(_mm_unpackhi_epi8(low, high)));
+    Store(out + 16, ReverseWords(_mm_unpacklo_epi8(low, high)));
+}
+
+// Output byte 3k + c of the 48 is channel c of column 15 - k: each 16 bytes
+// are three shuffles ORed. The masks are read from memory: masks built as
+// locals are stored to the stack on every call, and those stores then wait
+// in the store queue behind the stores to a cold frame.
+inline V Rgb24Mask(int part, int channel) {
+    return Load(reinterpret_cast<const uint8_t *>(kRgb24Masks[part][channel]));
+}
+
+inline V Rgb24Part(V blue, V green, V red, int part) {
+    return Or(Or(_mm_shuffle_epi8(blue, Rgb24Mask(part, 0)), _mm_shuffle_epi8(green, Rgb24Mask(part, 1))),
+              _mm_shuffle_epi8(red, Rgb24Mask(part, 2)));
+}
+
+inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
+    Store(out, Rgb24Part(blue, green, red, 0));
+    Store(out + 16, Rgb24Part(blue, green, red, 1));
+    Store(out + 32, Rgb24Part(blue, green, red, 2));
+}
+
+inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StoreWordsMirrored(out, low, high); }
+
+inline V LoadChannel(V c0, V c1, V c2, int c) {
+    const auto &m = kRgb24Load.mask[c];
+    return Or(Or(_mm_shuffle_epi8(c0, Load(reinterpret_cast<const uint8_t *>(m[0]))),
+                 _mm_shuffle_epi8(c1, Load(reinterpret_cast<const uint8_t *>(m[1])))),
+              _mm_shuffle_epi8(c2, Load(reinterpret_cast<const uint8_t *>(m[2]))));
+}
+
+inline Channels LoadRgb24(const uint8_t *p) {
+    const V c0 = Load(p), c1 = Load(p + 16), c2 = Load(p + 32);
+    return {LoadChannel(c0, c1, c2, 0), LoadChannel(c0, c1, c2, 1), LoadChannel(c0, c1, c2, 2)};
+}
+
+// 16 RGB24 pixels mirrored by the masks of kRgb24Reverse.
+inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
+    for (int k = 0; k < 3; ++k) {
+        const uint8_t *start = block + kRgb24ReverseStart[k];
+        Store(out + 16 * k,
+              Or(_mm_shuffle_epi8(Load(start), Load(reinterpret_cast<const uint8_t *>(kRgb24Reverse.near[k]))),
+                 _mm_shuffle_epi8(Load(start + 2), Load(reinterpret_cast<const uint8_t *>(kRgb24Reverse.far[k])))));
+    }
+}
+
+inline void ZipBytes(V a, V b, V &first, V &second) {
+    first = _mm_unpacklo_epi8(a, b);
+    second = _mm_unpackhi_epi8(a, b);
+}
+
+inline void StoreGrey24(uint8_t *out, V bytes) {
+    for (int k = 0; k < 3; ++k)
+        Store(out + 16 * k, _mm_shuffle_epi8(bytes, Load(reinterpret_cast<const uint8_t *>(kGrey24Masks[k]))));
+}
+
+}  // namespace
+
+namespace narrower = sse2;
+
+#include "yuv_rows_kernel.inc"
+#include "packed_runs_kernel.inc"
+#include "grey4_runs_kernel.inc"
+
+}  // namespace qnvfw::ssse3
+
+#include "records/simd_region_end.h"

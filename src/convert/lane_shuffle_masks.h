@@ -1,0 +1,68 @@
+// The pshufb masks of the 3-byte pixel moves within one 128-bit lane, for
+// the SSSE3 tier and each lane of the AVX2 tier: constant data only, shared
+// by both tiers' sources.
+#pragma once
+
+#include <cstdint>
+
+namespace qnvfw {
+
+// Mirrored RGB24 store of 16 columns: output byte 3k + c of the 48 is
+// channel c of column 15 - k; per 16-byte part, the masks of blue, green
+// and red.
+alignas(16) constexpr int8_t kRgb24Masks[3][3][16] = {
+    {{15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1, 10},
+     {-1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1},
+     {-1, -1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1}},
+    {{-1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5, -1},
+     {10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5},
+     {-1, 10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1}},
+    {{-1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1, -1},
+     {-1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1},
+     {5, -1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0}},
+};
+
+// Masks that gather channel c of 16 RGB24 pixels from the 16-byte chunk k
+// of their 48 bytes: pixel j's byte is source byte 3j + c.
+struct Rgb24LoadMasks {
+    int8_t mask[3][3][16];  // channel, chunk, byte
+};
+constexpr Rgb24LoadMasks MakeRgb24LoadMasks() {
+    Rgb24LoadMasks masks{};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 16; ++j) {
+                const int at = 3 * j + c - 16 * k;
+                masks.mask[c][k][j] = int8_t(at >= 0 && at < 16 ? at : -1);
+            }
+    return masks;
+}
+alignas(16) constexpr Rgb24LoadMasks kRgb24Load = MakeRgb24LoadMasks();
+
+// 16 RGB24 pixels mirrored: output byte i is source byte
+// 3 (15 - i / 3) + i % 3, and each 16 output bytes need 18 source bytes,
+// read as two loads 2 bytes apart.
+struct Rgb24ReverseMasks {
+    int8_t near[3][16], far[3][16];  // per output chunk: from the load at its start, 2 bytes on
+};
+inline constexpr int kRgb24ReverseStart[3] = {30, 15, 0};
+constexpr Rgb24ReverseMasks MakeRgb24ReverseMasks() {
+    Rgb24ReverseMasks masks{};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 16; ++i) {
+            const int at = 16 * k + i, relative = 3 * (15 - at / 3) + at % 3 - kRgb24ReverseStart[k];
+            masks.near[k][i] = int8_t(relative < 16 ? relative : -1);
+            masks.far[k][i] = int8_t(relative < 16 ? -1 : relative - 2);
+        }
+    return masks;
+}
+alignas(16) constexpr Rgb24ReverseMasks kRgb24Reverse = MakeRgb24ReverseMasks();
+
+// Output byte i of the 48 is byte i / 3.
+alignas(16) constexpr int8_t kGrey24Masks[3][16] = {
+    {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+    {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
+    {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
+};
+
+}  // namespace qnvfw
