@@ -93,8 +93,9 @@ VCAM_API void VcamScaleIndexLimit(unsigned divisor);
  * keeps its palette, which has messages of its own. The message refuses a
  * block shorter than its header promises: an uncompressed format of 8 bits
  * or fewer whose colour table (biClrUsed entries, 0 meaning 2^biBitCount)
- * does not fit in wParam; and a biSizeImage other than 0 below the frame
- * size (rows padded to 32-bit words for uncompressed formats). */
+ * does not fit in wParam; a biSizeImage other than 0 below the frame size
+ * (rows padded to 32-bit words for uncompressed formats); and a FOURCC
+ * format with a biSizeImage of 0, which only uncompressed ones may leave. */
 VCAM_API void VcamSetFormat(const void *block, uint32_t size);
 VCAM_API uint32_t VcamGetFormat(void *block, uint32_t capacity); /* returns the size */
 
