@@ -60,7 +60,8 @@ enum VcamFailure {
  * (the service has audio hardware), vKeyAbort VK_ESCAPE, fAbortLeftMouse 1,
  * fAbortRightMouse 1, fLimitEnabled 0, fMCIControl 0, fStepCaptureAt2x 0,
  * wStepCaptureAverageFrames 5, AVStreamMaster AVSTREAMMASTER_AUDIO, the
- * other fields zero); no index limit scaling; the driver's own video format
+ * other fields zero; wNumVideoRequested, fStepCaptureAt2x and AVStreamMaster
+ * have no documented default and stand in for one); no index limit scaling; the driver's own video format
  * a 40-byte BITMAPINFOHEADER for 320 x 240 RGB24; no failures; lock-step
  * delivery; an empty log; an all-zero frame of the current format's
  * biSizeImage (it follows the format as that changes, until VcamSetFrame,
