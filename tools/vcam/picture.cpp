@@ -185,14 +185,20 @@ std::string PictureProblem(const std::string &path) {
     return {};
 }
 
+Picture DecodePicture(const std::string &path) {
+    Picture picture;
+    int channels = 0;
+    stbi_uc *data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (!data) return {};
+    picture.rgb.assign(data, data + size_t(picture.width) * size_t(picture.height) * 3);
+    stbi_image_free(data);
+    return picture;
+}
+
 Picture LoadPicture(const std::string &path, int width, int height) {
     if (!PictureProblem(path).empty()) return {};
-    Picture source;
-    int channels = 0;
-    stbi_uc *data = stbi_load(path.c_str(), &source.width, &source.height, &channels, 3);
-    if (!data) return {};
-    source.rgb.assign(data, data + size_t(source.width) * size_t(source.height) * 3);
-    stbi_image_free(data);
+    const Picture source = DecodePicture(path);
+    if (source.rgb.empty()) return {};
     return Resample(source, width, height);
 }
 

@@ -23,6 +23,10 @@ Picture MakeTestPattern(int width, int height, uint32_t frame);
 // A PNG or JPEG file resized to the given size; empty picture on failure.
 Picture LoadPicture(const std::string &path, int width, int height);
 
+// A PNG or JPEG file at its own size; an empty picture when it cannot be
+// decoded. No size limit: for files whose size is known to be small.
+Picture DecodePicture(const std::string &path);
+
 // Files wider or taller than this are refused: a larger picture is no
 // camera's, and decoding it could exhaust a 32-bit process.
 constexpr int kMaxPictureSide = 8192;
