@@ -31,6 +31,13 @@ Picture DecodePicture(const std::string &path);
 // camera's, and decoding it could exhaust a 32-bit process.
 constexpr int kMaxPictureSide = 8192;
 
+// Empty when a width x height picture or video is small enough; otherwise
+// "too large (...)", for a person.
+std::string SizeProblem(int width, int height);
+
+// v rounded to the nearest integer and clamped to a byte's range.
+uint8_t ClampToByte(double v);
+
 // Empty when LoadPicture can read the file; otherwise why not, for a person:
 // "not found", "not a PNG or JPEG file (the decoder's reason)", "too large".
 std::string PictureProblem(const std::string &path);
