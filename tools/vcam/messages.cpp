@@ -14,7 +14,8 @@
 // once. With fYield FALSE the system's service would capture inside the
 // WM_CAP_SEQUENCE_NOFILE call, on the caller's thread, and return only at
 // the end; fMakeUserHitOKToCapture would ask the user first; the abort keys
-// and mouse buttons, the time limit, audio, MCI and capture files are not
+// and mouse buttons, the time limit, the error for more dropped frames than
+// wPercentDropForError allows, audio, MCI and capture files are not
 // modelled. The driver asks for none of them.
 #include "messages.h"
 
