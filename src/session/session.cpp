@@ -112,8 +112,8 @@ DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
     return DeviceErrorNone;
 }
 
-DeviceErrorCode CloseSession(CaptureDevice &device) {
-    if (!device.captureWindow) return DeviceErrorNone;
+void CloseSession(CaptureDevice &device) {
+    if (!device.captureWindow) return;
     AbortCapture(device.captureWindow);
     WaitForCaptureToStop(device.captureWindow);
     CallbacksOff(device.captureWindow);
@@ -125,7 +125,6 @@ DeviceErrorCode CloseSession(CaptureDevice &device) {
     UnregisterWindowClass(device.instance);
     ReleaseWindowsAndSlots(device);
     std::atomic_ref<CaptureBuffer *>(device.pending).store(nullptr, std::memory_order_relaxed);
-    return DeviceErrorNone;
 }
 
 }  // namespace qnvfw

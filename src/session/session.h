@@ -13,7 +13,7 @@ DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode);
 
 // Stops streaming, waits until the capture service has stopped, gives the
 // driver back its settings and format and releases the windows and slots.
-// Does nothing without a session. Always 0.
-DeviceErrorCode CloseSession(CaptureDevice &device);
+// Does nothing without a session.
+void CloseSession(CaptureDevice &device);
 
 }  // namespace qnvfw

@@ -23,7 +23,6 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wcast-qual"
-#include "stb_image.h"
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "stb_image_write.h"
 #pragma GCC diagnostic pop
@@ -131,22 +130,6 @@ const char *FormatName(int32_t format) {
     case 11: return "grey4";
     }
     return "?";
-}
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-Image ReadPng(const std::string &path) {
-    Image image;
-    int channels = 0;
-    stbi_uc *data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
-    if (!data) return {};
-    image.rgb.assign(data, data + size_t(image.width) * size_t(image.height) * 3);
-    stbi_image_free(data);
-    return image;
 }
 
 // A delivered slot widened to 8 bits a channel by replicating each
@@ -260,12 +243,12 @@ TEST_F(QncapTest, SavesWhatTheHostReceivesInEveryInputFamily) {
         EXPECT_NE(run.out.find("files written:         4\n"), std::string::npos) << run.out;
         const std::vector<uint8_t> expected = ExpectedFrame(picture, m);
         for (unsigned n = 0; n < 3; ++n) {
-            const Image saved = ReadPng(Frame(dir, n));
+            const vcam::Picture saved = vcam::DecodePicture(Frame(dir, n));
             EXPECT_EQ(saved.width, kWidth * m.factor) << "frame " << n;
             EXPECT_EQ(saved.height, kHeight * m.factor) << "frame " << n;
             EXPECT_TRUE(saved.rgb == expected) << "frame " << n;
         }
-        EXPECT_FALSE(ReadPng(dir + "\\contact_sheet.png").rgb.empty());
+        EXPECT_FALSE(vcam::DecodePicture(dir + "\\contact_sheet.png").rgb.empty());
     }
 }
 
@@ -280,7 +263,7 @@ TEST_F(QncapTest, WithoutAPictureStreamsTheMovingTestPattern) {
     // Each saved frame is one pattern frame, later than the one before.
     int previous = -1;
     for (unsigned n = 0; n < 4; ++n) {
-        const Image saved = ReadPng(Frame(dir, n));
+        const vcam::Picture saved = vcam::DecodePicture(Frame(dir, n));
         int number = previous + 1;
         while (number < kNumbers &&
                ExpectedFrame(vcam::MakeTestPattern(kWidth, kHeight, uint32_t(number)), m) != saved.rgb)
@@ -312,7 +295,7 @@ TEST_F(QncapTest, UprightUndoesEachFamilysOrientation) {
                                      picturePath_ + "\" --out \"" + dir + "\"");
         ASSERT_EQ(run.exitCode, 0u) << run.err;
         const int w = kWidth * m.factor, h = kHeight * m.factor;
-        EXPECT_TRUE(ReadPng(Frame(dir, 0)).rgb == Upright(ExpectedFrame(picture, m), m.input, w, h));
+        EXPECT_TRUE(vcam::DecodePicture(Frame(dir, 0)).rgb == Upright(ExpectedFrame(picture, m), m.input, w, h));
     }
     // Without loss on the way, upright is the camera's own picture.
     const std::string dir = Folder("upright_exact");
@@ -320,7 +303,7 @@ TEST_F(QncapTest, UprightUndoesEachFamilysOrientation) {
                        "\" --out \"" + dir + "\"")
                   .exitCode,
               0u);
-    EXPECT_TRUE(ReadPng(Frame(dir, 0)).rgb == picture.rgb);
+    EXPECT_TRUE(vcam::DecodePicture(Frame(dir, 0)).rgb == picture.rgb);
 }
 
 TEST_F(QncapTest, StreamsAVideoInALoop) {
@@ -340,7 +323,7 @@ TEST_F(QncapTest, StreamsAVideoInALoop) {
     // clip, some perhaps dropped on the way.
     std::vector<size_t> shown;
     for (unsigned n = 0; n < 6; ++n) {
-        const auto at = std::find(clip.begin(), clip.end(), ReadPng(Frame(dir, n)).rgb);
+        const auto at = std::find(clip.begin(), clip.end(), vcam::DecodePicture(Frame(dir, n)).rgb);
         ASSERT_NE(at, clip.end()) << "frame " << n << " is no frame of the clip";
         shown.push_back(size_t(at - clip.begin()));
     }

@@ -554,8 +554,9 @@ BITMAPINFOHEADER WithSizeImage(BITMAPINFOHEADER h, DWORD bytes) {
 
 // A block shorter than its header promises is refused and changes nothing:
 // the colour table of an uncompressed format of 8 bits or fewer must fit
-// (biClrUsed entries, 0 meaning all), and a biSizeImage, when given, must
-// hold the frame with its rows padded to 32-bit words.
+// (biClrUsed entries, 0 meaning all), and a biSizeImage must hold the frame
+// with its rows padded to 32-bit words. Only an uncompressed format may
+// leave biSizeImage 0.
 TEST_F(VcamTest, RefusesABlockShorterThanItsHeaderPromises) {
     struct Case {
         const char *name;
@@ -581,6 +582,7 @@ TEST_F(VcamTest, RefusesABlockShorterThanItsHeaderPromises) {
         {"grey4 5 wide, unpadded size", WithSizeImage(Header(5, 3, 4, BI_RGB), 9), 16, false},
         {"yv12, whole size", yv12, 0, true},
         {"yv12, a byte short", WithSizeImage(yv12, 11), 0, false},
+        {"yv12, no size", WithSizeImage(yv12, 0), 0, false},
     };
     ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
     for (const Case &c : cases) {

@@ -9,8 +9,10 @@ namespace {
 SRWLOCK g_lock = SRWLOCK_INIT;
 
 // Avicap's documented defaults, which every capture window starts from. The
-// service models a machine with audio hardware, so audio capture is on; the
-// documentation gives no default for wNumAudioRequested, left 0.
+// service models a machine with audio hardware, so audio capture is on. The
+// documentation gives no default for wNumVideoRequested, wNumAudioRequested,
+// fStepCaptureAt2x or AVStreamMaster: 10, 0, FALSE and AVSTREAMMASTER_AUDIO
+// stand in; the driver sets wNumVideoRequested itself.
 CAPTUREPARMS DefaultSequence() {
     CAPTUREPARMS p{};
     p.dwRequestMicroSecPerFrame = 66667;

@@ -4,7 +4,8 @@
 //   status) answer FALSE until one is connected.
 // - WM_CAP_SET_USER_DATA and the callbacks cannot change while capture runs.
 // - WM_CAP_SET_VIDEOFORMAT takes only a block that holds what its header
-//   promises; an 8-bit driver keeps its own palette.
+//   promises, with a biSizeImage that only an uncompressed format may leave
+//   0; an 8-bit driver keeps its own palette.
 // - Frames come as the driver lays them out, bitmap rows padded to 32-bit
 //   words; dwCurrentVideoFrame counts every frame that fell due,
 //   dwCurrentVideoFramesDropped those that fell due while the stream
@@ -13,7 +14,8 @@
 // once. With fYield FALSE the system's service would capture inside the
 // WM_CAP_SEQUENCE_NOFILE call, on the caller's thread, and return only at
 // the end; fMakeUserHitOKToCapture would ask the user first; the abort keys
-// and mouse buttons, the time limit, audio, MCI and capture files are not
+// and mouse buttons, the time limit, the error for more dropped frames than
+// wPercentDropForError allows, audio, MCI and capture files are not
 // modelled. The driver asks for none of them.
 #include "messages.h"
 
@@ -105,15 +107,17 @@ BITMAPINFOHEADER HeaderOf(const std::vector<uint8_t> &format) {
 }
 
 // An uncompressed format of 8 bits or fewer is followed by its colour table
-// (biClrUsed entries, 0 meaning all 2^bits), and a biSizeImage other than 0
-// holds a whole frame.
+// (biClrUsed entries, 0 meaning all 2^bits), and biSizeImage holds a whole
+// frame. Only an uncompressed format may leave biSizeImage 0: the size of
+// a FOURCC frame is the format's to say.
 bool HoldsWhatItPromises(const std::vector<uint8_t> &block) {
     const BITMAPINFOHEADER h = HeaderOf(block);
     if (h.biCompression == BI_RGB && h.biBitCount <= 8) {
         const uint64_t colours = h.biClrUsed ? h.biClrUsed : uint64_t(1) << h.biBitCount;
         if (kHeaderBytes + sizeof(RGBQUAD) * colours > block.size()) return false;
     }
-    return h.biSizeImage == 0 || h.biSizeImage >= DescribeFormat(block).imageBytes;
+    if (h.biSizeImage == 0) return h.biCompression == BI_RGB;
+    return h.biSizeImage >= DescribeFormat(block).imageBytes;
 }
 
 // The 8-bit driver's palette: its current format's table when that format

@@ -96,8 +96,6 @@ uint8_t PaletteIndex(const uint8_t *px) {
     return uint8_t(best);
 }
 
-uint8_t Clamp(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
-
 void EncodePlanar(const Picture &p, bool crFirst, std::vector<uint8_t> &out) {
     const int w = p.width, h = p.height, wc = w / 2, hc = h / 2;
     const size_t lumaBytes = size_t(w) * size_t(h);
@@ -109,7 +107,7 @@ void EncodePlanar(const Picture &p, bool crFirst, std::vector<uint8_t> &out) {
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
             const uint8_t *px = &p.rgb[(size_t(row) * size_t(w) + size_t(col)) * 3];
-            y[size_t(row) * size_t(w) + size_t(col)] = Clamp(16 + 0.257 * px[0] + 0.504 * px[1] + 0.098 * px[2]);
+            y[size_t(row) * size_t(w) + size_t(col)] = ClampToByte(16 + 0.257 * px[0] + 0.504 * px[1] + 0.098 * px[2]);
         }
     for (int j = 0; j < hc; ++j)
         for (int i = 0; i < wc; ++i) {
@@ -119,8 +117,8 @@ void EncodePlanar(const Picture &p, bool crFirst, std::vector<uint8_t> &out) {
                     const uint8_t *px = &p.rgb[(size_t(2 * j + dy) * size_t(w) + size_t(2 * i + dx)) * 3];
                     r += px[0] / 4.0, g += px[1] / 4.0, b += px[2] / 4.0;
                 }
-            cb[size_t(j) * size_t(wc) + size_t(i)] = Clamp(128 - 0.148 * r - 0.291 * g + 0.439 * b);
-            cr[size_t(j) * size_t(wc) + size_t(i)] = Clamp(128 + 0.439 * r - 0.368 * g - 0.071 * b);
+            cb[size_t(j) * size_t(wc) + size_t(i)] = ClampToByte(128 - 0.148 * r - 0.291 * g + 0.439 * b);
+            cr[size_t(j) * size_t(wc) + size_t(i)] = ClampToByte(128 + 0.439 * r - 0.368 * g - 0.071 * b);
         }
 }
 
@@ -165,7 +163,8 @@ Picture Resample(const Picture &source, int width, int height) {
                 };
                 const double top = at(x0, y0) * (1 - fx) + at(x1, y0) * fx;
                 const double bottom = at(x0, y1) * (1 - fx) + at(x1, y1) * fx;
-                p.rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] = Clamp(top * (1 - fy) + bottom * fy);
+                p.rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] =
+                    ClampToByte(top * (1 - fy) + bottom * fy);
             }
         }
     }
@@ -179,22 +178,33 @@ std::string PictureProblem(const std::string &path) {
     const bool known = stbi_info_from_file(file, &w, &h, &channels) != 0;
     std::fclose(file);
     if (!known) return std::string("not a PNG or JPEG file (") + stbi_failure_reason() + ")";
-    if (w > kMaxPictureSide || h > kMaxPictureSide)
-        return "too large (" + std::to_string(w) + " x " + std::to_string(h) + ", at most " +
-               std::to_string(kMaxPictureSide) + " a side)";
-    return {};
+    return SizeProblem(w, h);
+}
+
+std::string SizeProblem(int width, int height) {
+    if (width <= kMaxPictureSide && height <= kMaxPictureSide) return {};
+    return "too large (" + std::to_string(width) + " x " + std::to_string(height) + ", at most " +
+           std::to_string(kMaxPictureSide) + " a side)";
+}
+
+Picture DecodePicture(const std::string &path) {
+    Picture picture;
+    int channels = 0;
+    stbi_uc *data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (!data) return {};
+    picture.rgb.assign(data, data + size_t(picture.width) * size_t(picture.height) * 3);
+    stbi_image_free(data);
+    return picture;
 }
 
 Picture LoadPicture(const std::string &path, int width, int height) {
     if (!PictureProblem(path).empty()) return {};
-    Picture source;
-    int channels = 0;
-    stbi_uc *data = stbi_load(path.c_str(), &source.width, &source.height, &channels, 3);
-    if (!data) return {};
-    source.rgb.assign(data, data + size_t(source.width) * size_t(source.height) * 3);
-    stbi_image_free(data);
+    const Picture source = DecodePicture(path);
+    if (source.rgb.empty()) return {};
     return Resample(source, width, height);
 }
+
+uint8_t ClampToByte(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
 const uint32_t *CameraPalette() { return kPalette.data(); }
 

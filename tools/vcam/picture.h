@@ -23,9 +23,20 @@ Picture MakeTestPattern(int width, int height, uint32_t frame);
 // A PNG or JPEG file resized to the given size; empty picture on failure.
 Picture LoadPicture(const std::string &path, int width, int height);
 
+// A PNG or JPEG file at its own size; an empty picture when it cannot be
+// decoded. No size limit: for files whose size is known to be small.
+Picture DecodePicture(const std::string &path);
+
 // Files wider or taller than this are refused: a larger picture is no
 // camera's, and decoding it could exhaust a 32-bit process.
 constexpr int kMaxPictureSide = 8192;
+
+// Empty when a width x height picture or video is small enough; otherwise
+// "too large (...)", for a person.
+std::string SizeProblem(int width, int height);
+
+// v rounded to the nearest integer and clamped to a byte's range.
+uint8_t ClampToByte(double v);
 
 // Empty when LoadPicture can read the file; otherwise why not, for a person:
 // "not found", "not a PNG or JPEG file (the decoder's reason)", "too large".

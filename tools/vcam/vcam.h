@@ -60,7 +60,8 @@ enum VcamFailure {
  * (the service has audio hardware), vKeyAbort VK_ESCAPE, fAbortLeftMouse 1,
  * fAbortRightMouse 1, fLimitEnabled 0, fMCIControl 0, fStepCaptureAt2x 0,
  * wStepCaptureAverageFrames 5, AVStreamMaster AVSTREAMMASTER_AUDIO, the
- * other fields zero); no index limit scaling; the driver's own video format
+ * other fields zero; wNumVideoRequested, fStepCaptureAt2x and AVStreamMaster
+ * have no documented default and stand in for one); no index limit scaling; the driver's own video format
  * a 40-byte BITMAPINFOHEADER for 320 x 240 RGB24; no failures; lock-step
  * delivery; an empty log; an all-zero frame of the current format's
  * biSizeImage (it follows the format as that changes, until VcamSetFrame,
@@ -93,8 +94,9 @@ VCAM_API void VcamScaleIndexLimit(unsigned divisor);
  * keeps its palette, which has messages of its own. The message refuses a
  * block shorter than its header promises: an uncompressed format of 8 bits
  * or fewer whose colour table (biClrUsed entries, 0 meaning 2^biBitCount)
- * does not fit in wParam; and a biSizeImage other than 0 below the frame
- * size (rows padded to 32-bit words for uncompressed formats). */
+ * does not fit in wParam; a biSizeImage other than 0 below the frame size
+ * (rows padded to 32-bit words for uncompressed formats); and a FOURCC
+ * format with a biSizeImage of 0, which only uncompressed ones may leave. */
 VCAM_API void VcamSetFormat(const void *block, uint32_t size);
 VCAM_API uint32_t VcamGetFormat(void *block, uint32_t capacity); /* returns the size */
 

@@ -65,13 +65,8 @@ std::string ParseHeader(const std::string &line, Video &video) {
         // every frame at the rate it is asked for.
     }
     if (video.width == 0 || video.height == 0) return "the header gives no frame width (W) or height (H)";
-    if (video.width > kMaxPictureSide || video.height > kMaxPictureSide)
-        return "too large (" + std::to_string(video.width) + " x " + std::to_string(video.height) + ", at most " +
-               std::to_string(kMaxPictureSide) + " a side)";
-    return {};
+    return SizeProblem(video.width, video.height);
 }
-
-uint8_t Clamp(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
 }  // namespace
 
@@ -121,9 +116,9 @@ Picture ReadVideoFrame(const std::string &path, const Video &video, size_t index
             const double l = 1.164 * (luma[size_t(y) * size_t(w) + size_t(x)] - 16);
             const double u = cb[c] - 128.0, v = cr[c] - 128.0;
             uint8_t *px = &frame.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-            px[0] = Clamp(l + 1.596 * v);
-            px[1] = Clamp(l - 0.392 * u - 0.813 * v);
-            px[2] = Clamp(l + 2.017 * u);
+            px[0] = ClampToByte(l + 1.596 * v);
+            px[1] = ClampToByte(l - 0.392 * u - 0.813 * v);
+            px[2] = ClampToByte(l + 2.017 * u);
         }
     return Resample(frame, width, height);
 }
