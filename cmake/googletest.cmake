@@ -15,4 +15,6 @@ function(qnvfw_add_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
+  # A hung test fails on its own instead of holding up the whole run.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()

@@ -928,8 +928,9 @@ TEST_F(VcamTest, CaptureEndsAfterItsIndexSizeInFrames) {
         StartStreaming();
         EXPECT_EQ(VcamDeliver(c.frames + 3, kTimeoutMs), c.frames);
         // The thread ends on its own, right after its last frame.
-        while (Status().fCapturingNow) {
-        }
+        const DWORD start = GetTickCount();
+        while (Status().fCapturingNow && GetTickCount() - start < kTimeoutMs) Sleep(1);
+        ASSERT_FALSE(Status().fCapturingNow) << "capture still runs after its last frame";
         EXPECT_EQ(Status().dwCurrentVideoFrame, c.frames);
     }
     VcamReset();
