@@ -2,7 +2,7 @@
 // never lose an update, even when a holder gives up its processor midway.
 #include <windows.h>
 
-#include <latch>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -16,11 +16,14 @@ TEST(YieldingLock, LetsOneHolderIn) {
     constexpr int kThreads = 4, kRounds = 20000;
     qnvfw::YieldingLock lock;
     volatile int count = 0;
-    std::latch start(kThreads);  // all contend from the first round
+    // All contend from the first round. A plain counter, not std::latch:
+    // this MinGW libstdc++'s atomic wait can miss its wake-up and hang.
+    std::atomic<int> arriving{kThreads};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&] {
-            start.arrive_and_wait();
+            arriving.fetch_sub(1);
+            while (arriving.load() > 0) SwitchToThread();
             for (int i = 0; i < kRounds; ++i) {
                 qnvfw::Acquire(lock);
                 const int seen = count;
