@@ -26,10 +26,14 @@ constexpr RoutinePaths<FrameConverter> Grey4Paths{.scalar = ConvertGrey4Frame<Sc
                                                   .sse2 = ConvertGrey4Frame<Sse2>,
                                                   .avx2 = ConvertGrey4Frame<Avx2>};
 
-template <YuvMirrorRowPair Scalar, YuvMirrorRowPair Sse2, YuvMirrorRowPair Avx2, size_t P, bool CbFirst>
-constexpr RoutinePaths<FrameConverter> YuvPaths{.scalar = ConvertYuvFrame<Scalar, P, CbFirst>,
-                                                .sse2 = ConvertYuvFrame<Sse2, P, CbFirst>,
-                                                .avx2 = ConvertYuvFrame<Avx2, P, CbFirst>};
+// Each tier's row pairs of one output format, in namespaces of the tiers'
+// names.
+#define QNVFW_YUV_PATHS(RowPair, P, CbFirst)                                                   \
+    RoutinePaths<FrameConverter> {                                                            \
+        .scalar = ConvertYuvFrame<RowPair, P, CbFirst>, .sse2 = ConvertYuvFrame<sse2::RowPair, P, CbFirst>, \
+        .ssse3 = ConvertYuvFrame<ssse3::RowPair, P, CbFirst>, .avx2 = ConvertYuvFrame<avx2::RowPair, P, CbFirst>, \
+        .avx512 = ConvertYuvFrame<avx512::RowPair, P, CbFirst>                                \
+    }
 
 constexpr auto &Rgb555ToRgb555 =
     ReversedPaths<Rgb555ToRgb555ReverseRun, sse2::Rgb555ToRgb555ReverseRun, avx2::Rgb555ToRgb555ReverseRun>;
@@ -48,18 +52,12 @@ constexpr auto &Palette8ToRgb16 =
     PalettePaths<Palette8ToRgb16ReverseRun, sse2::Palette8ToRgb16ReverseRun, sse2::Palette8ToRgb16ReverseRun>;
 constexpr auto &Palette8ToRgb24 =
     PalettePaths<Palette8ToRgb24ReverseRun, sse2::Palette8ToRgb24ReverseRun, sse2::Palette8ToRgb24ReverseRun>;
-constexpr auto &Yuv420ToRgb555 =
-    YuvPaths<YuvToRgb555MirrorRowPair, sse2::YuvToRgb555MirrorRowPair, avx2::YuvToRgb555MirrorRowPair, 2, true>;
-constexpr auto &Yuv420ToRgb565 =
-    YuvPaths<YuvToRgb565MirrorRowPair, sse2::YuvToRgb565MirrorRowPair, avx2::YuvToRgb565MirrorRowPair, 2, true>;
-constexpr auto &Yuv420ToRgb24 =
-    YuvPaths<YuvToRgb24MirrorRowPair, sse2::YuvToRgb24MirrorRowPair, avx2::YuvToRgb24MirrorRowPair, 3, true>;
-constexpr auto &Yv12ToRgb555 =
-    YuvPaths<YuvToRgb555MirrorRowPair, sse2::YuvToRgb555MirrorRowPair, avx2::YuvToRgb555MirrorRowPair, 2, false>;
-constexpr auto &Yv12ToRgb565 =
-    YuvPaths<YuvToRgb565MirrorRowPair, sse2::YuvToRgb565MirrorRowPair, avx2::YuvToRgb565MirrorRowPair, 2, false>;
-constexpr auto &Yv12ToRgb24 =
-    YuvPaths<YuvToRgb24MirrorRowPair, sse2::YuvToRgb24MirrorRowPair, avx2::YuvToRgb24MirrorRowPair, 3, false>;
+constexpr RoutinePaths<FrameConverter> Yuv420ToRgb555 = QNVFW_YUV_PATHS(YuvToRgb555MirrorRowPair, 2, true);
+constexpr RoutinePaths<FrameConverter> Yuv420ToRgb565 = QNVFW_YUV_PATHS(YuvToRgb565MirrorRowPair, 2, true);
+constexpr RoutinePaths<FrameConverter> Yuv420ToRgb24 = QNVFW_YUV_PATHS(YuvToRgb24MirrorRowPair, 3, true);
+constexpr RoutinePaths<FrameConverter> Yv12ToRgb555 = QNVFW_YUV_PATHS(YuvToRgb555MirrorRowPair, 2, false);
+constexpr RoutinePaths<FrameConverter> Yv12ToRgb565 = QNVFW_YUV_PATHS(YuvToRgb565MirrorRowPair, 2, false);
+constexpr RoutinePaths<FrameConverter> Yv12ToRgb24 = QNVFW_YUV_PATHS(YuvToRgb24MirrorRowPair, 3, false);
 constexpr auto &Grey4ToRgb555 = Grey4Paths<Grey4ToRgb555Run, sse2::Grey4ToRgb555Run, avx2::Grey4ToRgb555Run>;
 constexpr auto &Grey4ToRgb565 = Grey4Paths<Grey4ToRgb565Run, sse2::Grey4ToRgb565Run, avx2::Grey4ToRgb565Run>;
 constexpr auto &Grey4ToRgb24 = Grey4Paths<Grey4ToRgb24Run, sse2::Grey4ToRgb24Run, avx2::Grey4ToRgb24Run>;

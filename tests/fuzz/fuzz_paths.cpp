@@ -1,0 +1,75 @@
+// Every path of every routine with SIMD versions side by side on the same
+// random input, at widths up to 700, on buffers of exactly the size each
+// routine may touch (the sanitizers catch any access outside them): any
+// byte where a path differs from the scalar reference is a crash. Paths this
+// processor cannot run are left out.
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "convert/converter_paths.h"
+#include "convert/converter_table.h"
+#include "records/mode_limits.h"
+#include "records/records.h"
+#include "records/simd_paths.h"
+
+namespace {
+
+// The fuzz input after its header bytes, repeated to fill `bytes`.
+std::vector<uint8_t> Fill(const uint8_t *data, size_t size, size_t bytes, uint8_t salt) {
+    std::vector<uint8_t> out(bytes);
+    for (size_t i = 0; i < bytes; ++i) out[i] = size ? uint8_t(data[i % size] + salt * (i / size)) : uint8_t(i);
+    return out;
+}
+
+// Header: converter, width (two bytes), height.
+void FuzzConverters(const uint8_t *data, size_t size) {
+    if (size < 4) return;
+    const qnvfw::ConverterPathsRow &row = qnvfw::ConverterPathTable[data[0] % std::size(qnvfw::ConverterPathTable)];
+    const int32_t w = 1 + (data[1] | data[2] << 8) % 700;
+    const int32_t h = 1 + data[3] % 6;
+    data += 4;
+    size -= 4;
+    int32_t input = 0, output = 0;
+    for (const qnvfw::ConverterRow &table : qnvfw::ConverterTable)
+        if (table.converter == row.converter) {
+            input = table.input;
+            output = table.output;
+            break;
+        }
+    if (!input) __builtin_trap();
+
+    const std::vector<uint8_t> source = Fill(data, size, qnvfw::InputFrameBytes(input, w, h), 1);
+    const std::vector<uint8_t> start = Fill(data, size, size_t(w) * h * (qnvfw::BitsPerPixel(output) / 8), 7);
+    const std::vector<uint8_t> paletteBytes = Fill(data, size, 256 * 4, 3);
+    uint32_t palette[256];
+    std::memcpy(palette, paletteBytes.data(), sizeof palette);
+
+    // Each path gets its own exact-size copies, so that none reads what
+    // another left behind.
+    auto run = [&](qnvfw::FrameConverter routine) {
+        std::vector<uint8_t> in(source), out(start);
+        CaptureBuffer slot{};
+        slot.pixels = out.data();
+        routine(&slot, in.data(), palette, w, h);
+        return out;
+    };
+    const std::vector<uint8_t> expected = run(row.paths.scalar);
+    for (qnvfw::SimdPath path : qnvfw::kSimdPaths)
+        if (path != qnvfw::SimdPath::Scalar && qnvfw::CanRunSimdPath(path) &&
+            run(qnvfw::PathRoutine(row.paths, path)) != expected)
+            __builtin_trap();
+}
+
+// One entry per family of routines; the first input byte picks one.
+using Family = void (*)(const uint8_t *data, size_t size);
+constexpr Family kFamilies[] = {FuzzConverters};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1) return 0;
+    kFamilies[data[0] % std::size(kFamilies)](data + 1, size - 1);
+    return 0;
+}
