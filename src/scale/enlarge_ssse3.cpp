@@ -1,0 +1,51 @@
+// The SSSE3 versions of the RGB24 scalers: the kernel of enlarge_24.inc on
+// 128-bit vectors, its 3-byte pixel moves by pshufb. The 16-bit scalers
+// gain nothing from SSSE3 and run the SSE2 versions.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "scale/enlarge_walk.h"
+#include "scale/packed_pixel.h"
+#include "scale/scaler_paths.h"
+
+#define QNVFW_SIMD_REGION 2
+#include "records/simd_region_begin.h"
+
+namespace qnvfw::ssse3 {
+namespace {
+
+#include "records/vector_ops_128.inc"
+#include "scale/pixel_averages.inc"
+
+inline constexpr int32_t kPixels24 = 8;
+
+// 48 bytes of pairs from eight pixels and the one after them: each 16 bytes
+// are shuffled from a 16-byte view of the pixels they need (pixels 0-4, 2-6
+// and 3-8, all within the 27 bytes) and from that view's averages with the
+// pixel 3 bytes on; -1 picks nothing. All three views are loaded before the
+// first store, which may cover them when the row is enlarged onto itself.
+inline void ExpandStep24(const uint8_t *s, uint8_t *t) {
+    const V fromPixels[3] = {_mm_setr_epi8(0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1),
+                             _mm_setr_epi8(-1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1, -1, 9, 10),
+                             _mm_setr_epi8(6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12, -1, -1, -1)};
+    const V fromAverages[3] = {_mm_setr_epi8(-1, -1, -1, 0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6),
+                               _mm_setr_epi8(1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1),
+                               _mm_setr_epi8(-1, 4, 5, 6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12)};
+    const V views[3] = {Load(s), Load(s + 6), Load(s + 11)};
+    for (int part = 0; part < 3; ++part) {
+        const V averages = Average8(views[part], _mm_srli_si128(views[part], 3));
+        Store(t + 16 * part,
+              Or(_mm_shuffle_epi8(views[part], fromPixels[part]), _mm_shuffle_epi8(averages, fromAverages[part])));
+    }
+}
+
+}  // namespace
+
+#include "scale/enlarge_24.inc"
+
+}  // namespace qnvfw::ssse3
+
+#include "records/simd_region_end.h"
