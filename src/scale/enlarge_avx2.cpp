@@ -21,6 +21,8 @@ namespace {
 #include "records/vector_ops_256.inc"
 #include "scale/pixel_averages.inc"
 
+inline constexpr bool kAlignedStores16 = true;
+
 inline void Interleave16(V pixels, V averages, V &first, V &second) {
     // Pixels 0-3 and 8-11, then 4-7 and 12-15.
     const V low = _mm256_unpacklo_epi16(pixels, averages);

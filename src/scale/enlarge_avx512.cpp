@@ -50,6 +50,8 @@ namespace {
 #include "records/vector_ops_512.inc"
 #include "scale/pixel_averages.inc"
 
+inline constexpr bool kAlignedStores16 = false;
+
 inline void Interleave16(V pixels, V averages, V &first, V &second) {
     first = _mm512_permutex2var_epi16(pixels, _mm512_loadu_si512(kPairWords.data()), averages);
     second = _mm512_permutex2var_epi16(pixels, _mm512_loadu_si512(kPairWords.data() + 32), averages);

@@ -22,6 +22,8 @@ namespace {
 #include "records/vector_ops_128.inc"
 #include "scale/pixel_averages.inc"
 
+inline constexpr bool kAlignedStores16 = false;
+
 inline void Interleave16(V pixels, V averages, V &first, V &second) {
     first = _mm_unpacklo_epi16(pixels, averages);
     second = _mm_unpackhi_epi16(pixels, averages);
