@@ -31,30 +31,38 @@ inline void Interleave16(V pixels, V averages, V &first, V &second) {
     second = _mm256_permute2x128_si256(low, high, 0x31);
 }
 
-inline constexpr int32_t kPixels24 = 8;
+inline constexpr bool kAlignedStores24 = true;
 
-inline V Lanes(__m128i low, __m128i high) { return _mm256_set_m128i(high, low); }
+// 96 bytes of pairs from 16 pixels and the one after them. Each 16 bytes
+// are shuffled from a 16-byte view of the pixels they need and from that
+// view's averages with the pixel 3 bytes on; -1 picks nothing. Per eight
+// pixels the views start at bytes 0, 6 and 11, so each 16 bytes of pairs
+// has one of three shuffles, and every view lies within the 51 bytes of
+// the 17 pixels: the views start at bytes 0, 6, 11, 24, 30 and 35.
+// The pixel and average shuffles of the three kinds of 16 bytes.
+inline __m128i FromPixels(int kind) {
+    return kind == 0   ? _mm_setr_epi8(0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1)
+           : kind == 1 ? _mm_setr_epi8(-1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1, -1, 9, 10)
+                       : _mm_setr_epi8(6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12, -1, -1, -1);
+}
+inline __m128i FromAverages(int kind) {
+    return kind == 0   ? _mm_setr_epi8(-1, -1, -1, 0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6)
+           : kind == 1 ? _mm_setr_epi8(1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1)
+                       : _mm_setr_epi8(-1, 4, 5, 6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12);
+}
 
-// 48 bytes of pairs from eight pixels and the one after them, stored as 32
-// and 16. Each 16-byte part is shuffled from a 16-byte view of the pixels
-// it needs (pixels 0-4, 2-6 and 3-8, all within the 27 bytes) and from that
-// view's averages with the pixel 3 bytes on; -1 picks nothing.
-inline void ExpandStep24(const uint8_t *s, uint8_t *t) {
-    const V firstFromPixels = Lanes(_mm_setr_epi8(0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1),
-                                    _mm_setr_epi8(-1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1, -1, 9, 10));
-    const V firstFromAverages = Lanes(_mm_setr_epi8(-1, -1, -1, 0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6),
-                                      _mm_setr_epi8(1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1));
-    const __m128i restFromPixels = _mm_setr_epi8(6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12, -1, -1, -1);
-    const __m128i restFromAverages = _mm_setr_epi8(-1, 4, 5, 6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12);
-    const V pixels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(s + 6), reinterpret_cast<const __m128i *>(s));
-    const __m128i rest = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 11));
+// 32 bytes of pairs from the views at `low` and `high`, of kinds
+// `lowKind` and `highKind`.
+template <int LowKind, int HighKind>
+inline V Part24(const uint8_t *low, const uint8_t *high) {
+    const V pixels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(high), reinterpret_cast<const __m128i *>(low));
     const V averages = Average8(pixels, _mm256_srli_si256(pixels, 3));
-    const __m128i halves = _mm_and_si128(_mm_srli_epi16(rest, 1), _mm_set1_epi8(0x7F));
-    const __m128i restAverages =
-        _mm_add_epi16(halves, _mm_and_si128(_mm_srli_epi16(_mm_srli_si128(rest, 3), 1), _mm_set1_epi8(0x7F)));
-    Store(t, Or(_mm256_shuffle_epi8(pixels, firstFromPixels), _mm256_shuffle_epi8(averages, firstFromAverages)));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(t + 32),
-                     _mm_or_si128(_mm_shuffle_epi8(rest, restFromPixels), _mm_shuffle_epi8(restAverages, restFromAverages)));
+    return Or(_mm256_shuffle_epi8(pixels, _mm256_set_m128i(FromPixels(HighKind), FromPixels(LowKind))),
+              _mm256_shuffle_epi8(averages, _mm256_set_m128i(FromAverages(HighKind), FromAverages(LowKind))));
+}
+
+inline Step24 ExpandStep24(const uint8_t *s) {
+    return {Part24<0, 1>(s, s + 6), Part24<2, 0>(s + 11, s + 24), Part24<1, 2>(s + 30, s + 35)};
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The AVX-512 versions of the composite scalers: the kernels of
 // enlarge_16.inc and enlarge_24.inc on 512-bit vectors. VBMI changes the
 // algorithm: the 16-bit pairs and the RGB24 pairs are each one two-source
-// permute (vpermt2w, vpermt2b) per output vector, and the RGB24 step reads
-// exactly its 17 pixels with masked loads.
+// permute (vpermt2w, vpermt2b) per output vector.
 #include <immintrin.h>
 
 #include <array>
@@ -26,17 +25,20 @@ constexpr std::array<uint16_t, 64> PairWords() {
 }
 constexpr std::array<uint16_t, 64> kPairWords = PairWords();
 
-// Byte o of the 96 bytes of pairs of RGB24Step: byte o % 6 of pair o / 6,
-// its first three from the pixels (below 64), the rest from the averages.
-constexpr std::array<uint8_t, 128> PairBytes() {
-    std::array<uint8_t, 128> bytes{};
-    for (int o = 0; o < 96; ++o) {
-        const int pair = o / 6, byte = o % 6;
-        bytes[size_t(o)] = uint8_t(byte < 3 ? 3 * pair + byte : 64 + 3 * pair + byte - 3);
+// Byte o of part `part` of the 192 bytes of pairs of ExpandStep24: byte
+// g % 6 of pair g / 6, g = 64 x part + o, its first three from the pixels
+// and the others from the averages (+ 64), both vectors read from byte
+// kViews24[part] of the source on.
+inline constexpr size_t kViews24[3] = {0, 30, 62};
+constexpr std::array<uint8_t, 192> PairBytes() {
+    std::array<uint8_t, 192> bytes{};
+    for (int g = 0; g < 192; ++g) {
+        const int pair = g / 6, byte = g % 6, view = int(kViews24[g / 64]);
+        bytes[size_t(g)] = uint8_t(byte < 3 ? 3 * pair + byte - view : 64 + 3 * pair + byte - 3 - view);
     }
     return bytes;
 }
-constexpr std::array<uint8_t, 128> kPairBytes = PairBytes();
+constexpr std::array<uint8_t, 192> kPairBytes = PairBytes();
 
 }  // namespace
 }  // namespace qnvfw::avx512
@@ -57,17 +59,21 @@ inline void Interleave16(V pixels, V averages, V &first, V &second) {
     second = _mm512_permutex2var_epi16(pixels, _mm512_loadu_si512(kPairWords.data() + 32), averages);
 }
 
-inline constexpr int32_t kPixels24 = 16;
+inline constexpr bool kAlignedStores24 = false;
 
-// 96 bytes of pairs from 16 pixels and the one after them, stored as 64 and
-// 32: the 51 bytes of the 17 pixels, the 48 from the second one on for the
-// neighbours, and each output vector one permute of pixels and averages.
-inline void ExpandStep24(const uint8_t *s, uint8_t *t) {
-    const V pixels = _mm512_maskz_loadu_epi8((__mmask64(1) << 51) - 1, s);
-    const V averages = Average8(pixels, _mm512_maskz_loadu_epi8((__mmask64(1) << 48) - 1, s + 3));
-    Store(t, _mm512_permutex2var_epi8(pixels, _mm512_loadu_si512(kPairBytes.data()), averages));
-    _mm512_mask_storeu_epi8(t + 64, (__mmask64(1) << 32) - 1,
-                            _mm512_permutex2var_epi8(pixels, _mm512_loadu_si512(kPairBytes.data() + 64), averages));
+// 192 bytes of pairs from 32 pixels and the one after them, each 64 one
+// permute of a view of the pixels and of its averages with the pixel 3
+// bytes on. The last view is loaded masked, so that no view reaches past
+// the 99 bytes of the 33 pixels.
+inline V Part24(V view, V next, int part) {
+    return _mm512_permutex2var_epi8(view, _mm512_loadu_si512(kPairBytes.data() + 64 * part), Average8(view, next));
+}
+
+inline Step24 ExpandStep24(const uint8_t *s) {
+    const uint8_t *last = s + kViews24[2];
+    return {Part24(Load(s), Load(s + 3), 0), Part24(Load(s + kViews24[1]), Load(s + kViews24[1] + 3), 1),
+            Part24(_mm512_maskz_loadu_epi8((__mmask64(1) << 37) - 1, last),
+                   _mm512_maskz_loadu_epi8((__mmask64(1) << 34) - 1, last + 3), 2)};
 }
 
 }  // namespace

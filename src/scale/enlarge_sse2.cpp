@@ -29,7 +29,7 @@ inline void Interleave16(V pixels, V averages, V &first, V &second) {
     second = _mm_unpackhi_epi16(pixels, averages);
 }
 
-inline constexpr int32_t kPixels24 = 8;
+inline constexpr bool kAlignedStores24 = false;
 
 // Pixel-average pairs as 64-bit lanes of 6 bytes, pixel then average, from
 // 32-bit lanes of pixels and of averages (top bytes 0); bytes 6 and 7 are 0.
@@ -45,20 +45,22 @@ inline PairLanes Pair24(V pixels, V averages) {
     return {_mm_unpacklo_epi32(low, high), _mm_unpackhi_epi32(low, high)};
 }
 
-// The four pairs' 24 bytes, stored as 16 and 8.
-inline void StorePairs24(uint8_t *t, V pixels, V averages) {
-    const PairLanes pairs = Pair24(pixels, averages);
+// The four pairs' 24 bytes as bytes 0-15 and 16-23 (bytes 8-15 of the
+// second are 0).
+struct Bytes24 {
+    V first16, last8;
+};
+inline Bytes24 Join24(PairLanes pairs) {
     const V first12 = Or(_mm_move_epi64(pairs.first), _mm_slli_si128(_mm_srli_si128(pairs.first, 8), 6));
-    Store(t, Or(first12, _mm_slli_si128(pairs.second, 12)));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(t + 16),
-                     Or(_mm_srli_si128(_mm_slli_si128(pairs.second, 10), 14), _mm_srli_si128(pairs.second, 6)));
+    return {Or(first12, _mm_slli_si128(pairs.second, 12)),
+            Or(_mm_srli_si128(_mm_slli_si128(pairs.second, 10), 14), _mm_srli_si128(pairs.second, 6))};
 }
 
 // Eight pixels with the pixel after them, read as two 16-byte views within
 // their 27 bytes: pixels 0 to 4, and the last byte of pixel 3 with pixels 4
 // to 8. Each pixel is widened once; its neighbour's half comes from
 // shifting the halves one lane on.
-inline void ExpandStep24(const uint8_t *s, uint8_t *t) {
+inline Step24 ExpandStep24(const uint8_t *s) {
     const V mask = _mm_set1_epi32(MaskRgb24);
     const V front = Load(s), back = Load(s + 11);
     const V first = Widen24(front);                     // pixels 0-3
@@ -67,10 +69,12 @@ inline void ExpandStep24(const uint8_t *s, uint8_t *t) {
     const V firstHalves = And(_mm_srli_epi32(first, 1), mask);
     const V secondHalves = And(_mm_srli_epi32(second, 1), mask);
     const V lastHalf = And(_mm_srli_epi32(last, 1), mask);
-    StorePairs24(t, first,
-                 _mm_add_epi32(firstHalves, Or(_mm_srli_si128(firstHalves, 4), _mm_slli_si128(secondHalves, 12))));
-    StorePairs24(t + 24, second,
-                 _mm_add_epi32(secondHalves, Or(_mm_srli_si128(secondHalves, 4), _mm_slli_si128(lastHalf, 12))));
+    const Bytes24 low = Join24(Pair24(
+        first, _mm_add_epi32(firstHalves, Or(_mm_srli_si128(firstHalves, 4), _mm_slli_si128(secondHalves, 12)))));
+    const Bytes24 high = Join24(Pair24(
+        second, _mm_add_epi32(secondHalves, Or(_mm_srli_si128(secondHalves, 4), _mm_slli_si128(lastHalf, 12)))));
+    return {low.first16, Or(low.last8, _mm_slli_si128(high.first16, 8)),
+            Or(_mm_srli_si128(high.first16, 8), _mm_slli_si128(high.last8, 8))};
 }
 
 }  // namespace

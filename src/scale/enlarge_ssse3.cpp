@@ -20,26 +20,24 @@ namespace {
 #include "records/vector_ops_128.inc"
 #include "scale/pixel_averages.inc"
 
-inline constexpr int32_t kPixels24 = 8;
+inline constexpr bool kAlignedStores24 = false;
 
 // 48 bytes of pairs from eight pixels and the one after them: each 16 bytes
 // are shuffled from a 16-byte view of the pixels they need (pixels 0-4, 2-6
 // and 3-8, all within the 27 bytes) and from that view's averages with the
-// pixel 3 bytes on; -1 picks nothing. All three views are loaded before the
-// first store, which may cover them when the row is enlarged onto itself.
-inline void ExpandStep24(const uint8_t *s, uint8_t *t) {
-    const V fromPixels[3] = {_mm_setr_epi8(0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1),
-                             _mm_setr_epi8(-1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1, -1, 9, 10),
-                             _mm_setr_epi8(6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12, -1, -1, -1)};
-    const V fromAverages[3] = {_mm_setr_epi8(-1, -1, -1, 0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6),
-                               _mm_setr_epi8(1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1),
-                               _mm_setr_epi8(-1, 4, 5, 6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12)};
-    const V views[3] = {Load(s), Load(s + 6), Load(s + 11)};
-    for (int part = 0; part < 3; ++part) {
-        const V averages = Average8(views[part], _mm_srli_si128(views[part], 3));
-        Store(t + 16 * part,
-              Or(_mm_shuffle_epi8(views[part], fromPixels[part]), _mm_shuffle_epi8(averages, fromAverages[part])));
-    }
+// pixel 3 bytes on; -1 picks nothing.
+inline V Part24(V view, V fromPixels, V fromAverages) {
+    return Or(_mm_shuffle_epi8(view, fromPixels), _mm_shuffle_epi8(Average8(view, _mm_srli_si128(view, 3)), fromAverages));
+}
+
+inline Step24 ExpandStep24(const uint8_t *s) {
+    const V first = Load(s), second = Load(s + 6), third = Load(s + 11);
+    return {Part24(first, _mm_setr_epi8(0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1),
+                   _mm_setr_epi8(-1, -1, -1, 0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6)),
+            Part24(second, _mm_setr_epi8(-1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1, -1, 9, 10),
+                   _mm_setr_epi8(1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1)),
+            Part24(third, _mm_setr_epi8(6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12, -1, -1, -1),
+                   _mm_setr_epi8(-1, 4, 5, 6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12))};
 }
 
 }  // namespace
