@@ -12,6 +12,38 @@
 #include "scale/packed_pixel.h"
 #include "scale/scaler_paths.h"
 
+namespace qnvfw::avx2 {
+namespace {
+
+// The pshufb masks of each 32 bytes of an RGB24 step, from the pixels and
+// from the averages: the 16-byte parts of the 96 take the masks of kinds
+// 0, 1, 2, 0, 1, 2, one kind per view offset within eight pixels (0, 6,
+// 11); -1 (255) picks nothing.
+constexpr uint8_t kKinds24[2][3][16] = {
+    {{0, 1, 2, 255, 255, 255, 3, 4, 5, 255, 255, 255, 6, 7, 8, 255},
+     {255, 255, 3, 4, 5, 255, 255, 255, 6, 7, 8, 255, 255, 255, 9, 10},
+     {6, 255, 255, 255, 7, 8, 9, 255, 255, 255, 10, 11, 12, 255, 255, 255}},
+    {{255, 255, 255, 0, 1, 2, 255, 255, 255, 3, 4, 5, 255, 255, 255, 6},
+     {1, 2, 255, 255, 255, 3, 4, 5, 255, 255, 255, 6, 7, 8, 255, 255},
+     {255, 4, 5, 6, 255, 255, 255, 7, 8, 9, 255, 255, 255, 10, 11, 12}},
+};
+// A plain array, not std::array: its member functions, instantiated in the
+// AVX2 region, were not inlined in the i686 build.
+struct Shuffles24Table {
+    uint8_t masks[3][2][32];  // part, pixels or averages, byte
+};
+constexpr Shuffles24Table Shuffles24() {
+    Shuffles24Table table{};
+    for (int part = 0; part < 3; ++part)
+        for (int from = 0; from < 2; ++from)
+            for (int i = 0; i < 32; ++i) table.masks[part][from][i] = kKinds24[from][(2 * part + i / 16) % 3][i % 16];
+    return table;
+}
+constexpr Shuffles24Table kShuffles24 = Shuffles24();
+
+}  // namespace
+}  // namespace qnvfw::avx2
+
 #define QNVFW_SIMD_REGION 3
 #include "records/simd_region_begin.h"
 
@@ -33,36 +65,23 @@ inline void Interleave16(V pixels, V averages, V &first, V &second) {
 
 inline constexpr bool kAlignedStores24 = true;
 
-// 96 bytes of pairs from 16 pixels and the one after them. Each 16 bytes
-// are shuffled from a 16-byte view of the pixels they need and from that
-// view's averages with the pixel 3 bytes on; -1 picks nothing. Per eight
-// pixels the views start at bytes 0, 6 and 11, so each 16 bytes of pairs
-// has one of three shuffles, and every view lies within the 51 bytes of
-// the 17 pixels: the views start at bytes 0, 6, 11, 24, 30 and 35.
-// The pixel and average shuffles of the three kinds of 16 bytes.
-inline __m128i FromPixels(int kind) {
-    return kind == 0   ? _mm_setr_epi8(0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1)
-           : kind == 1 ? _mm_setr_epi8(-1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1, -1, 9, 10)
-                       : _mm_setr_epi8(6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12, -1, -1, -1);
-}
-inline __m128i FromAverages(int kind) {
-    return kind == 0   ? _mm_setr_epi8(-1, -1, -1, 0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6)
-           : kind == 1 ? _mm_setr_epi8(1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1)
-                       : _mm_setr_epi8(-1, 4, 5, 6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12);
-}
-
-// 32 bytes of pairs from the views at `low` and `high`, of kinds
-// `lowKind` and `highKind`.
-template <int LowKind, int HighKind>
-inline V Part24(const uint8_t *low, const uint8_t *high) {
+// 32 bytes of pairs from the 16-byte views at `low` and `high`, each
+// shuffled with the masks of its kind; the masks come from constant tables,
+// as masks built in the loop went through the stack on every step in the
+// 8-register i686 code.
+[[gnu::always_inline]] inline V Part24(const uint8_t *low, const uint8_t *high, int part) {
     const V pixels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(high), reinterpret_cast<const __m128i *>(low));
     const V averages = Average8(pixels, _mm256_srli_si256(pixels, 3));
-    return Or(_mm256_shuffle_epi8(pixels, _mm256_set_m128i(FromPixels(HighKind), FromPixels(LowKind))),
-              _mm256_shuffle_epi8(averages, _mm256_set_m128i(FromAverages(HighKind), FromAverages(LowKind))));
+    return Or(_mm256_shuffle_epi8(pixels, Load(kShuffles24.masks[part][0])),
+              _mm256_shuffle_epi8(averages, Load(kShuffles24.masks[part][1])));
 }
 
-inline Step24 ExpandStep24(const uint8_t *s) {
-    return {Part24<0, 1>(s, s + 6), Part24<2, 0>(s + 11, s + 24), Part24<1, 2>(s + 30, s + 35)};
+// 96 bytes of pairs from 16 pixels and the one after them. Each 16 bytes
+// are shuffled from a 16-byte view of the pixels they need and from that
+// view's averages with the pixel 3 bytes on. The views start at bytes 0, 6,
+// 11, 24, 30 and 35, all within the 51 bytes of the 17 pixels.
+[[gnu::always_inline]] inline Step24 ExpandStep24(const uint8_t *s) {
+    return {Part24(s, s + 6, 0), Part24(s + 11, s + 24, 1), Part24(s + 30, s + 35, 2)};
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ constexpr std::array<uint16_t, 64> kPairWords = PairWords();
 // Byte o of part `part` of the 192 bytes of pairs of ExpandStep24: byte
 // g % 6 of pair g / 6, g = 64 x part + o, its first three from the pixels
 // and the others from the averages (+ 64), both vectors read from byte
-// kViews24[part] of the source on.
-inline constexpr size_t kViews24[3] = {0, 30, 62};
+// kViews24[part] of the source on. The last view ends with the 99th byte.
+inline constexpr size_t kViews24[3] = {0, 30, 35};
 constexpr std::array<uint8_t, 192> PairBytes() {
     std::array<uint8_t, 192> bytes{};
     for (int g = 0; g < 192; ++g) {
@@ -39,6 +39,14 @@ constexpr std::array<uint8_t, 192> PairBytes() {
     return bytes;
 }
 constexpr std::array<uint8_t, 192> kPairBytes = PairBytes();
+
+// Byte i + 3 of a vector at byte i: the pixel after each pixel.
+constexpr std::array<uint8_t, 64> NextPixelBytes() {
+    std::array<uint8_t, 64> bytes{};
+    for (int i = 0; i < 64; ++i) bytes[size_t(i)] = uint8_t((i + 3) % 64);
+    return bytes;
+}
+constexpr std::array<uint8_t, 64> kNextPixelBytes = NextPixelBytes();
 
 }  // namespace
 }  // namespace qnvfw::avx512
@@ -63,17 +71,17 @@ inline constexpr bool kAlignedStores24 = false;
 
 // 192 bytes of pairs from 32 pixels and the one after them, each 64 one
 // permute of a view of the pixels and of its averages with the pixel 3
-// bytes on. The last view is loaded masked, so that no view reaches past
-// the 99 bytes of the 33 pixels.
-inline V Part24(V view, V next, int part) {
+// bytes on. The last view's neighbours come from a permute of itself, so
+// that no load reaches past the 99 bytes of the 33 pixels; no masked loads,
+// whose 64-bit masks i686 code can only build through the stack.
+[[gnu::always_inline]] inline V Part24(V view, V next, int part) {
     return _mm512_permutex2var_epi8(view, _mm512_loadu_si512(kPairBytes.data() + 64 * part), Average8(view, next));
 }
 
-inline Step24 ExpandStep24(const uint8_t *s) {
-    const uint8_t *last = s + kViews24[2];
+[[gnu::always_inline]] inline Step24 ExpandStep24(const uint8_t *s) {
+    const V last = Load(s + kViews24[2]);
     return {Part24(Load(s), Load(s + 3), 0), Part24(Load(s + kViews24[1]), Load(s + kViews24[1] + 3), 1),
-            Part24(_mm512_maskz_loadu_epi8((__mmask64(1) << 37) - 1, last),
-                   _mm512_maskz_loadu_epi8((__mmask64(1) << 34) - 1, last + 3), 2)};
+            Part24(last, _mm512_permutex2var_epi8(last, _mm512_loadu_si512(kNextPixelBytes.data()), last), 2)};
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ inline Bytes24 Join24(PairLanes pairs) {
 // their 27 bytes: pixels 0 to 4, and the last byte of pixel 3 with pixels 4
 // to 8. Each pixel is widened once; its neighbour's half comes from
 // shifting the halves one lane on.
-inline Step24 ExpandStep24(const uint8_t *s) {
+[[gnu::always_inline]] inline Step24 ExpandStep24(const uint8_t *s) {
     const V mask = _mm_set1_epi32(MaskRgb24);
     const V front = Load(s), back = Load(s + 11);
     const V first = Widen24(front);                     // pixels 0-3

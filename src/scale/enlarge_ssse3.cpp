@@ -26,11 +26,11 @@ inline constexpr bool kAlignedStores24 = false;
 // are shuffled from a 16-byte view of the pixels they need (pixels 0-4, 2-6
 // and 3-8, all within the 27 bytes) and from that view's averages with the
 // pixel 3 bytes on; -1 picks nothing.
-inline V Part24(V view, V fromPixels, V fromAverages) {
+[[gnu::always_inline]] inline V Part24(V view, V fromPixels, V fromAverages) {
     return Or(_mm_shuffle_epi8(view, fromPixels), _mm_shuffle_epi8(Average8(view, _mm_srli_si128(view, 3)), fromAverages));
 }
 
-inline Step24 ExpandStep24(const uint8_t *s) {
+[[gnu::always_inline]] inline Step24 ExpandStep24(const uint8_t *s) {
     const V first = Load(s), second = Load(s + 6), third = Load(s + 11);
     return {Part24(first, _mm_setr_epi8(0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1),
                    _mm_setr_epi8(-1, -1, -1, 0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6)),
