@@ -32,29 +32,39 @@ inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
 }
 
 // Each 128-bit lane shuffles its 16 columns into 48 bytes, reversed: output
-// byte 3k + c of a lane's 48 is channel c of its column 15 - k. The 96 bytes
-// are stored in address order.
+// byte 3k + c of a lane's 48 is channel c of its column 15 - k. The masks
+// are read from memory: masks built as locals are stored to the stack on
+// every call, and those stores then wait in the store queue behind the
+// stores to a cold frame.
+alignas(16) constexpr int8_t kRgb24Masks[3][3][16] = {
+    {{15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1, 10},
+     {-1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1},
+     {-1, -1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1}},
+    {{-1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5, -1},
+     {10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5},
+     {-1, 10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1}},
+    {{-1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1, -1},
+     {-1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1},
+     {5, -1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0}},
+};
+
+inline V Rgb24Mask(int part, int channel) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kRgb24Masks[part][channel])));
+}
+
+inline V Rgb24Part(V blue, V green, V red, int part) {
+    return Or(Or(_mm256_shuffle_epi8(blue, Rgb24Mask(part, 0)), _mm256_shuffle_epi8(green, Rgb24Mask(part, 1))),
+              _mm256_shuffle_epi8(red, Rgb24Mask(part, 2)));
+}
+
+// Columns 16-31 (the high lane) come first in the mirrored row: the three
+// parts' high lanes, then their low lanes, stored 32 bytes at a time.
 inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
-    const V masks[3][3] = {
-        {_mm256_broadcastsi128_si256(_mm_setr_epi8(15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1, 10)),
-         _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1)),
-         _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1))},
-        {_mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5, -1)),
-         _mm256_broadcastsi128_si256(_mm_setr_epi8(10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5)),
-         _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, 10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1))},
-        {_mm256_broadcastsi128_si256(_mm_setr_epi8(-1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1, -1)),
-         _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1)),
-         _mm256_broadcastsi128_si256(_mm_setr_epi8(5, -1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0))},
-    };
-    V bytes[3];
-    for (int part = 0; part < 3; ++part)
-        bytes[part] = Or(Or(_mm256_shuffle_epi8(blue, masks[part][0]), _mm256_shuffle_epi8(green, masks[part][1])),
-                         _mm256_shuffle_epi8(red, masks[part][2]));
-    // Columns 16-31 (the high lane) come first in the mirrored row.
-    for (int part = 0; part < 3; ++part)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16 * part), _mm256_extracti128_si256(bytes[part], 1));
-    for (int part = 0; part < 3; ++part)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 48 + 16 * part), _mm256_castsi256_si128(bytes[part]));
+    const V first = Rgb24Part(blue, green, red, 0), second = Rgb24Part(blue, green, red, 1),
+            third = Rgb24Part(blue, green, red, 2);
+    Store(out, _mm256_permute2x128_si256(first, second, 0x31));
+    Store(out + 32, _mm256_permute2x128_si256(third, first, 0x21));
+    Store(out + 64, _mm256_permute2x128_si256(second, third, 0x20));
 }
 
 }  // namespace

@@ -27,22 +27,32 @@ inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
 }
 
 // Output byte 3k + c of the 48 is channel c of column 15 - k: each 16 bytes
-// are three shuffles ORed.
+// are three shuffles ORed. The masks are read from memory: masks built as
+// locals are stored to the stack on every call, and those stores then wait
+// in the store queue behind the stores to a cold frame.
+alignas(16) constexpr int8_t kRgb24Masks[3][3][16] = {
+    {{15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1, 10},
+     {-1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1},
+     {-1, -1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1}},
+    {{-1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5, -1},
+     {10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5},
+     {-1, 10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1}},
+    {{-1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1, -1},
+     {-1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1},
+     {5, -1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0}},
+};
+
+inline V Rgb24Mask(int part, int channel) { return Load(reinterpret_cast<const uint8_t *>(kRgb24Masks[part][channel])); }
+
+inline V Rgb24Part(V blue, V green, V red, int part) {
+    return Or(Or(_mm_shuffle_epi8(blue, Rgb24Mask(part, 0)), _mm_shuffle_epi8(green, Rgb24Mask(part, 1))),
+              _mm_shuffle_epi8(red, Rgb24Mask(part, 2)));
+}
+
 inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
-    const V masks[3][3] = {
-        {_mm_setr_epi8(15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1, 10),
-         _mm_setr_epi8(-1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1),
-         _mm_setr_epi8(-1, -1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1)},
-        {_mm_setr_epi8(-1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5, -1),
-         _mm_setr_epi8(10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5),
-         _mm_setr_epi8(-1, 10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1)},
-        {_mm_setr_epi8(-1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1, -1),
-         _mm_setr_epi8(-1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1),
-         _mm_setr_epi8(5, -1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0)},
-    };
-    for (int part = 0; part < 3; ++part)
-        Store(out + 16 * part, Or(Or(_mm_shuffle_epi8(blue, masks[part][0]), _mm_shuffle_epi8(green, masks[part][1])),
-                                  _mm_shuffle_epi8(red, masks[part][2])));
+    Store(out, Rgb24Part(blue, green, red, 0));
+    Store(out + 16, Rgb24Part(blue, green, red, 1));
+    Store(out + 32, Rgb24Part(blue, green, red, 2));
 }
 
 }  // namespace
