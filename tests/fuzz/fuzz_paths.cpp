@@ -25,6 +25,17 @@ std::vector<uint8_t> Fill(const uint8_t *data, size_t size, size_t bytes, uint8_
     return out;
 }
 
+// Stops unless every path this processor runs leaves the bytes that the
+// scalar one leaves; `run` runs one version and returns its bytes.
+template <typename Routine, typename Run>
+void ExpectPathsAgree(const qnvfw::RoutinePaths<Routine> &paths, Run run) {
+    const std::vector<uint8_t> expected = run(paths.scalar);
+    for (qnvfw::SimdPath path : qnvfw::kSimdPaths)
+        if (path != qnvfw::SimdPath::Scalar && qnvfw::CanRunSimdPath(path) &&
+            run(qnvfw::PathRoutine(paths, path)) != expected)
+            __builtin_trap();
+}
+
 // Header: converter, width (two bytes), height.
 void FuzzConverters(const uint8_t *data, size_t size) {
     if (size < 4) return;
@@ -57,11 +68,7 @@ void FuzzConverters(const uint8_t *data, size_t size) {
         routine(&slot, in.data(), palette, w, h);
         return out;
     };
-    const std::vector<uint8_t> expected = run(row.paths.scalar);
-    for (qnvfw::SimdPath path : qnvfw::kSimdPaths)
-        if (path != qnvfw::SimdPath::Scalar && qnvfw::CanRunSimdPath(path) &&
-            run(qnvfw::PathRoutine(row.paths, path)) != expected)
-            __builtin_trap();
+    ExpectPathsAgree(row.paths, run);
 }
 
 // Header: scaler, capture width (two bytes), capture height. The buffer is
@@ -88,11 +95,7 @@ void FuzzScalers(const uint8_t *data, size_t size) {
         routine(&slot, w, h);
         return pixels;
     };
-    const std::vector<uint8_t> expected = run(row.paths.scalar);
-    for (qnvfw::SimdPath path : qnvfw::kSimdPaths)
-        if (path != qnvfw::SimdPath::Scalar && qnvfw::CanRunSimdPath(path) &&
-            run(qnvfw::PathRoutine(row.paths, path)) != expected)
-            __builtin_trap();
+    ExpectPathsAgree(row.paths, run);
 }
 
 // One entry per family of routines; the first input byte picks one.
