@@ -71,9 +71,11 @@ inline constexpr bool kAlignedStores24 = true;
 // shuffled with the masks of its kind; the masks come from constant tables,
 // as masks built in the loop went through the stack on every step in the
 // 8-register i686 code.
+inline V ShiftDown3(V v) { return _mm256_srli_si256(v, 3); }
+
 [[gnu::always_inline]] inline V Part24(const uint8_t *low, const uint8_t *high, int part) {
     const V pixels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(high), reinterpret_cast<const __m128i *>(low));
-    const V averages = Average8(pixels, _mm256_srli_si256(pixels, 3));
+    const V averages = AverageWithNextPixel<ShiftDown3>(pixels);
     return Or(_mm256_shuffle_epi8(pixels, Load(kShuffles24.masks[part][0])),
               _mm256_shuffle_epi8(averages, Load(kShuffles24.masks[part][1])));
 }

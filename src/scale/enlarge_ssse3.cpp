@@ -28,8 +28,10 @@ inline constexpr bool kAlignedStores24 = false;
 // are shuffled from a 16-byte view of the pixels they need (pixels 0-4, 2-6
 // and 3-8, all within the 27 bytes) and from that view's averages with the
 // pixel 3 bytes on; -1 picks nothing.
+inline V ShiftDown3(V v) { return _mm_srli_si128(v, 3); }
+
 [[gnu::always_inline]] inline V Part24(V view, V fromPixels, V fromAverages) {
-    return Or(_mm_shuffle_epi8(view, fromPixels), _mm_shuffle_epi8(Average8(view, _mm_srli_si128(view, 3)), fromAverages));
+    return Or(_mm_shuffle_epi8(view, fromPixels), _mm_shuffle_epi8(AverageWithNextPixel<ShiftDown3>(view), fromAverages));
 }
 
 [[gnu::always_inline]] inline Step24 ExpandStep24(const uint8_t *s) {
