@@ -1,7 +1,10 @@
-// The AVX-512 versions of the composite scalers: the kernels of
-// enlarge_16.inc and enlarge_24.inc on 512-bit vectors. VBMI changes the
-// algorithm: the 16-bit pairs and the RGB24 pairs are each one two-source
-// permute (vpermt2w, vpermt2b) per output vector.
+// The AVX-512 versions of the RGB24 scalers: the kernel of enlarge_24.inc
+// on 512-bit vectors. VBMI changes the algorithm: the pairs of each output
+// vector are one two-source permute (vpermt2b) of the pixels and their
+// averages. The 16-bit scalers run the AVX2 versions: with one vpermt2w per
+// output vector they measured 10 to 20 % slower than AVX2 on frames in
+// cache on Zen 4 (512-bit operations there take two passes, and the stores
+// cross cache lines), and no faster on frames that are not.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -19,9 +22,6 @@ namespace {
 // called in the region may be left out of line (they were in the i686 AVX2
 // code).
 struct Tables {
-    // Lane i of the first and second result of Interleave16: pixel i / 2
-    // (below 32) or average i / 2 (32 and on) of the vector's 32.
-    uint16_t pairWords[64];
     // Byte o of part `part` of the 192 bytes of pairs of ExpandStep24: byte
     // g % 6 of pair g / 6, g = 64 x part + o, its first three from the
     // pixels and the others from the averages (+ 64), both vectors read
@@ -36,7 +36,6 @@ inline constexpr size_t kViews24[3] = {0, 30, 35};
 
 constexpr Tables MakeTables() {
     Tables t{};
-    for (int i = 0; i < 64; ++i) t.pairWords[i] = uint16_t(i / 2 | (i & 1) << 5);
     for (int g = 0; g < 192; ++g) {
         const int pair = g / 6, byte = g % 6, view = int(kViews24[g / 64]);
         t.pairBytes[g] = uint8_t(byte < 3 ? 3 * pair + byte - view : 64 + 3 * pair + byte - 3 - view);
@@ -60,13 +59,6 @@ inline V RoundedAverage16(V a, V b) { return _mm512_avg_epu16(a, b); }
 inline V RoundedAverage8(V a, V b) { return _mm512_avg_epu8(a, b); }
 #include "scale/pixel_averages.inc"
 
-inline constexpr bool kAlignedStores16 = false;
-
-inline void Interleave16(V pixels, V averages, V &first, V &second) {
-    first = _mm512_permutex2var_epi16(pixels, _mm512_loadu_si512(kTables.pairWords), averages);
-    second = _mm512_permutex2var_epi16(pixels, _mm512_loadu_si512(kTables.pairWords + 32), averages);
-}
-
 inline constexpr bool kAlignedStores24 = false;
 
 // 192 bytes of pairs from 32 pixels and the one after them, each 64 one
@@ -86,7 +78,6 @@ inline constexpr bool kAlignedStores24 = false;
 
 }  // namespace
 
-#include "scale/enlarge_16.inc"
 #include "scale/enlarge_24.inc"
 
 }  // namespace qnvfw::avx512

@@ -40,8 +40,10 @@ namespace avx2 {
 QNVFW_COMPOSITE_SCALERS
 }  // namespace avx2
 
+// Only RGB24 has an AVX-512 version (enlarge_avx512.cpp says why).
 namespace avx512 {
-QNVFW_COMPOSITE_SCALERS
+void ScaleRgb24By2(CaptureBuffer *slot, int32_t w, int32_t h);
+void ScaleRgb24By4(CaptureBuffer *slot, int32_t w, int32_t h);
 }  // namespace avx512
 
 // Each composite scaler of the scaler table with its versions.
