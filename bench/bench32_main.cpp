@@ -1,13 +1,18 @@
 // qnvfw_bench32: the i686 build of the pixel core timed under Wine, against
 // memcpy of the same output bytes in the same process. Google Benchmark has
-// no MinGW build here, so this is a plain loop: each case and its memcpy
-// take turns in short rounds, and the median of the per-round time ratios is
-// reported, which keeps the figure steady while the machine's load drifts.
+// no MinGW build here, so this is a plain loop, as strict as the native run:
+// every path of every case, warm and cold, in repetitions spread in random
+// order over the whole run, so that a change in the machine's load falls on
+// all cases alike. A repetition times the case and the memcpy of its output
+// size in alternating rounds. The figures are the fastest round of the
+// fastest repetition, for the case and for its memcpy, as natively.
 //
-//   qnvfw_bench32 [name-regex]   prints one JSON object per line
+//   qnvfw_bench32 [name-regex]   prints one JSON object per case and cache state
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -20,6 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int Repetitions = 5;
+constexpr int Rounds = 3;             // per repetition and side
+constexpr double RoundSeconds = 0.004;
+
 // Seconds per iteration of `c` over `iterations` iterations.
 double TimeIterations(const BenchCase &c, FrameSet &set, int iterations) {
     const Clock::time_point start = Clock::now();
@@ -30,29 +39,32 @@ double TimeIterations(const BenchCase &c, FrameSet &set, int iterations) {
     return std::chrono::duration<double>(Clock::now() - start).count() / iterations;
 }
 
-struct Timing {
-    double seconds;  // median per iteration
-    double ratio;    // median of the per-round ratios to memcpy
+struct Task {
+    const BenchCase *c;
+    const BenchCase *copy;
+    bool cold;
 };
 
-Timing Measure(const BenchCase &c, const BenchCase &copy, bool cold) {
-    FrameSet set = MakeFrameSet(c.inputBytes, c.outputBytes, cold);
-    FrameSet copySet = MakeFrameSet(copy.inputBytes, copy.outputBytes, cold);
-    // About 10 ms per round and side, at least two iterations.
-    const double once = TimeIterations(c, set, 2);
-    const int iterations = std::max(2, int(0.01 / std::max(once, 1e-7)));
-    TimeIterations(copy, copySet, iterations);
-    constexpr int rounds = 9;
-    std::vector<double> ratios, times;
-    for (int round = 0; round < rounds; ++round) {
-        const double own = TimeIterations(c, set, iterations);
-        const double base = TimeIterations(copy, copySet, iterations);
-        ratios.push_back(own / base);
-        times.push_back(own);
+struct Repetition {
+    double seconds;        // fastest round of the case
+    double memcpySeconds;  // fastest round of its memcpy
+};
+
+Repetition Repeat(const Task &task) {
+    FrameSet set = MakeFrameSet(task.c->inputBytes, task.c->outputBytes, task.cold);
+    FrameSet copySet = MakeFrameSet(task.copy->inputBytes, task.copy->outputBytes, task.cold);
+    // One untimed pass over a few pairs brings the code and, warm, the
+    // frames into cache; the first call of a named routine picks its path.
+    const double once = std::max(TimeIterations(*task.c, set, 2), 1e-7);
+    TimeIterations(*task.copy, copySet, 2);
+    const int iterations = std::max(2, int(RoundSeconds / once));
+    const int copyIterations = std::max(2, int(RoundSeconds / std::max(TimeIterations(*task.copy, copySet, 2), 1e-7)));
+    Repetition best{1e9, 1e9};
+    for (int round = 0; round < Rounds; ++round) {
+        best.seconds = std::min(best.seconds, TimeIterations(*task.c, set, iterations));
+        best.memcpySeconds = std::min(best.memcpySeconds, TimeIterations(*task.copy, copySet, copyIterations));
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(times.begin(), times.end());
-    return {times[rounds / 2], ratios[rounds / 2]};
+    return best;
 }
 
 }  // namespace
@@ -63,21 +75,38 @@ int main(int argc, char **argv) {
     const std::vector<BenchCase> cases = CoreCases();
     const std::vector<BenchCase> copies = MemcpyCases(cases);
     const std::regex filter(argc > 1 ? argv[1] : ".", std::regex::extended);
-    // Let the processor reach its working clock before the first case.
-    for (const Clock::time_point start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(300);) {
-    }
+    std::vector<Task> tasks;
     for (const BenchCase &c : cases) {
         if (!std::regex_search(c.name, filter)) continue;
         const BenchCase *copy = nullptr;
         for (const BenchCase &candidate : copies)
             if (candidate.outputBytes == c.outputBytes) copy = &candidate;
+        for (int repetition = 0; repetition < Repetitions; ++repetition)
+            for (bool cold : {false, true}) tasks.push_back({&c, copy, cold});
+    }
+    // A fixed seed: the order is random but the same from run to run.
+    std::shuffle(tasks.begin(), tasks.end(), std::mt19937(15));
+    // Let the processor reach its working clock before the first case.
+    for (const Clock::time_point start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(300);) {
+    }
+    std::map<std::pair<const BenchCase *, bool>, std::vector<Repetition>> results;
+    for (const Task &task : tasks) results[{task.c, task.cold}].push_back(Repeat(task));
+    for (const BenchCase &c : cases) {
         for (bool cold : {false, true}) {
-            const Timing timing = Measure(c, *copy, cold);
-            std::printf("{\"name\": \"%s\", \"row\": \"%s\", \"path\": \"%s\", \"cache\": \"%s\", "
-                        "\"seconds\": %.9g, \"ratio_memcpy\": %.4f}\n",
-                        c.name.c_str(), c.row.c_str(), c.path.c_str(), cold ? "cold" : "warm", timing.seconds,
-                        timing.ratio);
-            std::fflush(stdout);
+            const auto found = results.find({&c, cold});
+            if (found == results.end()) continue;
+            double seconds = 1e9, memcpySeconds = 1e9, lowest = 1e9, highest = 0;
+            for (const Repetition &r : found->second) {
+                seconds = std::min(seconds, r.seconds);
+                memcpySeconds = std::min(memcpySeconds, r.memcpySeconds);
+                lowest = std::min(lowest, r.seconds / r.memcpySeconds);
+                highest = std::max(highest, r.seconds / r.memcpySeconds);
+            }
+            // spread: the highest repetition's ratio over the lowest's, the noise.
+            std::printf("{\"name\": \"%s\", \"row\": \"%s\", \"path\": \"%s\", \"dispatched\": %s, \"cache\": \"%s\", "
+                        "\"seconds\": %.9g, \"memcpy_seconds\": %.9g, \"ratio_memcpy\": %.4f, \"spread\": %.3f}\n",
+                        c.name.c_str(), c.row.c_str(), c.path.c_str(), c.dispatched ? "true" : "false",
+                        cold ? "cold" : "warm", seconds, memcpySeconds, seconds / memcpySeconds, highest / lowest);
         }
     }
     return 0;

@@ -35,10 +35,11 @@ void Describe(const std::vector<BenchCase> &cases) {
     std::printf("[\n");
     for (size_t i = 0; i < cases.size(); ++i) {
         const BenchCase &c = cases[i];
-        std::printf("  {\"name\": \"%s\", \"row\": \"%s\", \"path\": \"%s\", \"peers\": %s, \"input_bytes\": %zu, "
-                    "\"output_bytes\": %zu, \"output_pixels\": %u}%s\n",
-                    c.name.c_str(), c.row.c_str(), c.path.c_str(), JsonList(c.peers).c_str(), c.inputBytes,
-                    c.outputBytes, c.outputPixels, i + 1 < cases.size() ? "," : "");
+        std::printf("  {\"name\": \"%s\", \"row\": \"%s\", \"path\": \"%s\", \"dispatched\": %s, \"peers\": %s, "
+                    "\"input_bytes\": %zu, \"output_bytes\": %zu, \"output_pixels\": %u}%s\n",
+                    c.name.c_str(), c.row.c_str(), c.path.c_str(), c.dispatched ? "true" : "false",
+                    JsonList(c.peers).c_str(), c.inputBytes, c.outputBytes, c.outputPixels,
+                    i + 1 < cases.size() ? "," : "");
     }
     std::printf("]\n");
 }
@@ -69,7 +70,6 @@ CachedSet cached;
 FrameSet &SetFor(const BenchCase &c, bool cold) {
     const std::string key = c.name + (cold ? "/cold" : "/warm");
     if (cached.key != key) {
-        cached.set = FrameSet{};
         cached.set = MakeFrameSet(c.inputBytes, c.outputBytes, cold);
         cached.key = key;
     }

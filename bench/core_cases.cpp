@@ -92,7 +92,8 @@ void AddConverterCases(std::vector<BenchCase> &cases) {
                                      CaptureBuffer slot{};
                                      slot.pixels = output;
                                      converter(&slot, input, BenchPalette(), size.w, size.h);
-                                 }});
+                                 },
+                                 path.dispatched});
             }
         }
     }
@@ -113,7 +114,8 @@ void AddScalerCases(std::vector<BenchCase> &cases) {
                                  CaptureBuffer slot{};
                                  slot.pixels = output;
                                  scaler(&slot, capture.w, capture.h);
-                             }});
+                             },
+                             path.dispatched});
         }
     }
 }
@@ -146,23 +148,17 @@ void AddPipelineCases(std::vector<BenchCase> &cases) {
         peers.push_back(std::string("peer/swscale ") + pipeline.swscalePeer + at);
         const FrameConverter converter = FindConverter(pipeline.input, pipeline.output);
         const FrameScaler scaler = FindScaler(pipeline.output, capture.w, capture.h, 640, 480);
-        const auto converterPaths = ConverterPaths(converter);
-        const auto scalerPaths = ScalerPaths(scaler);
-        // The paths pair up by name; a path missing on one side is skipped.
-        for (const auto &convertPath : converterPaths) {
-            for (const auto &scalePath : scalerPaths) {
-                if (scalePath.name != convertPath.name) continue;
-                cases.push_back({name + "/" + convertPath.name, name, convertPath.name, peers,
-                                 InputFrameBytes(pipeline.input, capture.w, capture.h),
-                                 size_t(640 * 480) * BytesPerPixel(pipeline.output), 640 * 480,
-                                 [convert = convertPath.routine, scale = scalePath.routine, capture](
-                                     uint8_t *input, uint8_t *output) {
-                                     CaptureBuffer slot{};
-                                     slot.pixels = output;
-                                     convert(&slot, input, BenchPalette(), capture.w, capture.h);
-                                     scale(&slot, capture.w, capture.h);
-                                 }});
-            }
+        for (const PipelinePath &path : PipelinePaths(converter, scaler)) {
+            cases.push_back({name + "/" + path.name, name, path.name, peers,
+                             InputFrameBytes(pipeline.input, capture.w, capture.h),
+                             size_t(640 * 480) * BytesPerPixel(pipeline.output), 640 * 480,
+                             [convert = path.converter, scale = path.scaler, capture](uint8_t *input, uint8_t *output) {
+                                 CaptureBuffer slot{};
+                                 slot.pixels = output;
+                                 convert(&slot, input, BenchPalette(), capture.w, capture.h);
+                                 scale(&slot, capture.w, capture.h);
+                             },
+                             path.dispatched});
         }
     }
 }

@@ -2,16 +2,18 @@
 """Turns the outputs of scripts/bench into build/bench/table.md.
 
 Reads, from the directory given: cases.json (qnvfw_bench --describe),
-timings.json (Google Benchmark, median aggregates), callgrind.tsv (case name,
-instructions per output pixel) and, when present, i686.jsonl (qnvfw_bench32
-under Wine). Every time is given as a ratio to memcpy of the same output
-bytes in the same cache state; peers are compared by time.
+timings.json (Google Benchmark), callgrind.tsv (case name, instructions per
+output pixel) and, when present, i686.jsonl (qnvfw_bench32 under Wine). Every
+time is given as a ratio to memcpy of the same output bytes in the same cache
+state and the same process; peers are compared by time.
 """
 import json
 import os
 import sys
 
-PATHS = ("avx2", "sse2", "scalar")
+TIERS = ("scalar", "sse2", "ssse3", "avx2", "avx512")
+TIER_NAMES = {"scalar": "scalar", "sse2": "SSE2", "ssse3": "SSSE3", "avx2": "AVX2", "avx512": "AVX-512"}
+KINDS = ["convert", "scale", "pipeline"]
 
 
 def load(directory):
@@ -41,139 +43,221 @@ def load(directory):
     return cases, times, instructions, i686
 
 
-def target_of(row):
-    """(limit as a ratio to memcpy, required speed-up over the peers, which peers) for the rows the targets name."""
+def limits_of(row):
+    """(warm limit, cold limit) as ratios to memcpy for the rows the targets name, else None."""
     kind, what, size = row.split("/")[:3]
     if kind == "convert":
         if size != "640x480":
             return None
-        source = what.split("-")[0]
+        source, output = what.split("-")
         if source in ("YV12", "I420", "IYUV"):
-            return (2.0, 2.0, "best")
+            return (2.5 if output == "RGB24" else 3.0, 1.5)
         if source == "PAL8":
-            return (3.0, None, None)
-        return (1.5, None, None)
+            return (3.0, 1.5)
+        return (1.5, 1.5)
     if kind == "scale":
-        return (2.0, None, None)
-    if kind == "pipeline":
-        return (3.0, 3.0, "libyuv")
-    return None
+        return (1.5, 1.5)
+    return (2.5, 2.0)
 
 
 def fmt(value, digits=2):
     return "–" if value is None else f"{value:.{digits}f}"
 
 
+def row_order(row):
+    return (KINDS.index(row.split("/")[0]), row)
+
+
+class Native:
+    """The native timings, per row and tier."""
+
+    def __init__(self, cases, times, instructions):
+        self.cases, self.times, self.instructions = cases, times, instructions
+        self.memcpy = {}
+        for c in cases.values():
+            if c["path"] == "memcpy":
+                for cache in ("warm", "cold"):
+                    if (c["name"], cache) in times:
+                        self.memcpy[(c["output_bytes"], cache)] = times[(c["name"], cache)]
+        self.rows = {}
+        for c in cases.values():
+            if c["path"] in TIERS:
+                self.rows.setdefault(c["row"], {})[c["path"]] = c
+        self.peers = {c["row"]: c for c in cases.values() if c["name"].startswith("peer/")}
+
+    def time(self, name, cache):
+        return self.times.get((name, cache))
+
+    def ratio(self, name, cache):
+        c = self.cases.get(name)
+        t = self.time(name, cache)
+        m = self.memcpy.get((c["output_bytes"], cache)) if c else None
+        return t / m if t and m else None
+
+    def runs(self, row, tier):
+        """The case that `tier` runs: its own version, or the next narrower one's."""
+        paths = self.rows[row]
+        for t in reversed(TIERS[: TIERS.index(tier) + 1]):
+            if t in paths:
+                return paths[t]
+        return None
+
+    def dispatched(self, row):
+        return next(c for c in self.rows[row].values() if c["dispatched"])
+
+    def fastest(self, row, cache):
+        timed = [(self.time(c["name"], cache), c) for c in self.rows[row].values() if self.time(c["name"], cache)]
+        return min(timed, key=lambda e: e[0]) if timed else (None, None)
+
+    def best_peer(self, row, cache):
+        entries = []
+        for peer in self.dispatched(row)["peers"]:
+            pc = self.peers.get(peer)
+            if pc and self.time(pc["name"], cache):
+                entries.append((self.time(pc["name"], cache), pc))
+        return min(entries, key=lambda e: e[0]) if entries else (None, None)
+
+
+def native_table(n, out, summary):
+    out.append("| Case | picks | " + " | ".join(TIER_NAMES[t] for t in TIERS) +
+               " | best peer, warm / cold | × peer warm | × peer cold | SSSE3 / AVX2 | targets | status |")
+    out.append("|" + "---|" * (len(TIERS) + 9))
+    for row in sorted(n.rows, key=row_order):
+        paths = n.rows[row]
+        if not any(n.time(c["name"], "warm") for c in paths.values()):
+            continue
+        picked = n.dispatched(row)
+        cells = []
+        for tier in TIERS:
+            c = paths.get(tier)
+            if not c:
+                cells.append("–")
+                continue
+            ir = n.instructions.get(c["name"])
+            cells.append(f"{fmt(n.ratio(c['name'], 'warm'))} / {fmt(n.ratio(c['name'], 'cold'))}"
+                         + (f" · {ir:.1f}" if ir is not None else ""))
+        peer_warm, peer_case = n.best_peer(row, "warm")
+        peer_cold, _ = n.best_peer(row, "cold")
+        own_warm, _ = n.fastest(row, "warm")
+        own_cold, _ = n.fastest(row, "cold")
+        over_warm = peer_warm / own_warm if peer_warm and own_warm else None
+        over_cold = peer_cold / own_cold if peer_cold and own_cold else None
+        ssse3, avx2 = n.runs(row, "ssse3"), n.runs(row, "avx2")
+        ssse3_over_avx2 = None
+        if ssse3 and avx2 and n.time(ssse3["name"], "warm") and n.time(avx2["name"], "warm"):
+            ssse3_over_avx2 = n.time(ssse3["name"], "warm") / n.time(avx2["name"], "warm")
+        limits = limits_of(row)
+        target_text, status = "", ""
+        if limits:
+            missed = []
+            warm, cold = n.ratio(picked["name"], "warm"), n.ratio(picked["name"], "cold")
+            texts = [f"≤ {limits[0]:.1f}× warm, ≤ {limits[1]:.1f}× cold"]
+            if warm is None or warm > limits[0]:
+                missed.append(f"warm {fmt(warm)}")
+            if cold is None or cold > limits[1]:
+                missed.append(f"cold {fmt(cold)}")
+            if peer_case and "RGB24Mirror" in peer_case["row"]:
+                # The peer is near the copy itself: the target is the copy.
+                texts.append("≤ 1.1× memcpy (the peer is a copy)")
+                for cache in ("warm", "cold"):
+                    r = n.ratio(picked["name"], cache)
+                    if r is None or r > 1.1:
+                        missed.append(f"{cache} {fmt(r)} > 1.1")
+            elif peer_case:
+                texts.append("≥ 2× peer warm, ≥ 1.5× cold")
+                if over_warm is None or over_warm < 2.0:
+                    missed.append(f"peer × {fmt(over_warm)} warm")
+                if over_cold is None or over_cold < 1.5:
+                    missed.append(f"peer × {fmt(over_cold)} cold")
+            if ssse3_over_avx2 is not None:
+                texts.append("SSSE3 ≤ 1.5× AVX2")
+                if ssse3_over_avx2 > 1.5:
+                    missed.append(f"SSSE3 {fmt(ssse3_over_avx2)}× AVX2")
+            target_text = ", ".join(texts)
+            status = "met" if not missed else "missed: " + ", ".join(missed)
+            summary["met" if not missed else "missed"] += 1
+        peer_label = "–"
+        if peer_case:
+            peer_label = (peer_case["row"].split("/")[1] + f" ({fmt(n.ratio(peer_case['name'], 'warm'))} / "
+                          f"{fmt(n.ratio(peer_case['name'], 'cold'))})")
+        out.append("| " + " | ".join([row.replace("/", " ", 1), TIER_NAMES[picked["path"]]] + cells + [
+            peer_label, fmt(over_warm), fmt(over_cold), fmt(ssse3_over_avx2), target_text, status]) + " |")
+
+
+def i686_table(n, i686, out, summary):
+    rows = {}
+    for r in i686.values():
+        rows.setdefault(r["row"], {})[r["path"]] = r["name"]
+    out.append("| Case | picks | " + " | ".join(TIER_NAMES[t] for t in TIERS) + " | targets | status |")
+    out.append("|" + "---|" * (len(TIERS) + 4))
+    for row in sorted(rows, key=row_order):
+        names = rows[row]
+        picked = next((p for p, name in names.items() if i686[(name, "warm")]["dispatched"]), None)
+        cells, missed = [], []
+        for tier in TIERS:
+            name = names.get(tier)
+            if not name:
+                cells.append("–")
+                continue
+            warm, cold = i686[(name, "warm")], i686.get((name, "cold"))
+            native = n.time(name, "warm") if n else None
+            # Native times are in microseconds, the i686 ones in seconds.
+            over = warm["seconds"] * 1e6 / native if native else None
+            cells.append(f"{fmt(warm['ratio_memcpy'])} / {fmt(cold['ratio_memcpy'] if cold else None)}"
+                         + (f" · {over:.2f}" if over is not None else ""))
+            if over is not None and over > 1.25:
+                missed.append(f"{TIER_NAMES[tier]} {over:.2f}× native")
+        if picked and "scalar" in names and picked != "scalar":
+            for cache in ("warm", "cold"):
+                p, s = i686.get((names[picked], cache)), i686.get((names["scalar"], cache))
+                if p and s and p["seconds"] > s["seconds"]:
+                    missed.append(f"{TIER_NAMES[picked]} slower than scalar {cache}")
+        status = "met" if not missed else "missed: " + ", ".join(missed)
+        summary["met" if not missed else "missed"] += 1
+        out.append("| " + " | ".join([row.replace("/", " ", 1), TIER_NAMES.get(picked, "–")] + cells + [
+            "each tier ≤ 1.25× native, picked ≤ scalar", status]) + " |")
+
+
 def main(directory):
     cases, times, instructions, i686 = load(directory)
-    memcpy = {}
-    for c in cases.values():
-        if c["path"] == "memcpy":
-            for cache in ("warm", "cold"):
-                if (c["name"], cache) in times:
-                    memcpy[(c["output_bytes"], cache)] = times[(c["name"], cache)]
-
-    def ratio(name, cache="warm"):
-        c = cases.get(name)
-        if c is None or (name, cache) not in times or (c["output_bytes"], cache) not in memcpy:
-            return None
-        return times[(name, cache)] / memcpy[(c["output_bytes"], cache)]
-
-    rows = {}
-    for c in cases.values():
-        if c["path"] in PATHS:
-            rows.setdefault(c["row"], {})[c["path"]] = c
-    peer_cases = {c["row"]: c for c in cases.values() if c["name"].startswith("peer/")}
-
+    n = Native(cases, times, instructions)
+    picks = sorted({c["path"] for c in cases.values() if c.get("dispatched")}, key=TIERS.index)
     out = []
-    out.append("Times are ratios to `memcpy` of the same output bytes (lower is better; 1.0 is the copy). "
-               "*warm*: the same frame every iteration, in cache; *cold*: frames cycled through "
-               "4 × the last-level cache; each the fastest of 5 repetitions. *Ir/px*: instructions per output pixel counted by callgrind, "
-               "the repeatable figure. *peer ×*: the best peer's time over ours (above 1 we are faster).")
+    out.append("Times are ratios to `memcpy` of the same output bytes in the same process (lower is better; 1.0 "
+               "is the copy). Each tier's cell is *warm / cold · Ir/px*: *warm*, the same frame every "
+               "iteration, in cache; *cold*, frames cycled through 4 × the last-level cache; each the fastest "
+               "of 5 repetitions spread in random order over the run; *Ir/px*, instructions per output pixel "
+               "counted by callgrind, the repeatable figure. A tier without a version of its own runs the next "
+               "narrower one and shows –. *picks*: the tier the dispatcher chooses on this machine ("
+               + ", ".join(TIER_NAMES[p] for p in picks) + "). *× peer*: the best peer's time over our fastest "
+               "tier's (above 1 we are faster). The targets apply to the picked tier at 640 × 480 output.")
     out.append("")
-    out.append("| Case | AVX2 warm | AVX2 cold | SSE2 warm | SSE2 / AVX2 | scalar warm | best peer | peer × | "
-               "Ir/px AVX2 | Ir/px SSE2 | Ir/px scalar | target | status |")
-    out.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     summary = {"met": 0, "missed": 0}
-    for row in sorted(rows, key=lambda r: (["convert", "scale", "pipeline"].index(r.split("/")[0]), r)):
-        paths = rows[row]
-        best = next(p for p in PATHS if p in paths)
-        best_name = paths[best]["name"]
-        own = times.get((best_name, "warm"))
-        if own is None:
-            continue
-        peer_entries = []
-        for peer in paths[best]["peers"]:
-            pc = peer_cases.get(peer)
-            if pc and (pc["name"], "warm") in times:
-                peer_entries.append((times[(pc["name"], "warm")], peer))
-        best_peer = min(peer_entries) if peer_entries else None
-        speedup = best_peer[0] / own if best_peer and own else None
-        sse2_over_avx2 = None
-        if "sse2" in paths and "avx2" in paths:
-            a, s = times.get((paths["avx2"]["name"], "warm")), times.get((paths["sse2"]["name"], "warm"))
-            if a and s:
-                sse2_over_avx2 = s / a
-        target = target_of(row)
-        target_text, status = "", ""
-        if target:
-            limit, speed, which = target
-            checks = []
-            warm = ratio(best_name)
-            target_text = f"≤ {limit:.1f}×"
-            checks.append(warm is not None and warm <= limit)
-            pool = [e for e in peer_entries if which != "libyuv" or "libyuv" in e[1]]
-            if speed and pool:
-                target_text += f", {speed:.0f}× {'libyuv' if which == 'libyuv' else 'peers'}"
-                checks.append(min(pool)[0] / own >= speed)
-            if sse2_over_avx2 is not None:
-                target_text += ", SSE2 ≤ 2× AVX2"
-                checks.append(sse2_over_avx2 <= 2.0)
-            status = "met" if all(checks) else "missed"
-            summary[status] += 1
-        label = row.replace("/", " ", 1)
-        peer_label = "–"
-        if best_peer:
-            peer_label = best_peer[1].split("/")[1] + f" ({fmt(ratio(peer_cases[best_peer[1]]['name']))})"
-        out.append("| " + " | ".join([
-            label,
-            fmt(ratio(paths["avx2"]["name"])) if "avx2" in paths else "–",
-            fmt(ratio(paths["avx2"]["name"], "cold")) if "avx2" in paths else "–",
-            fmt(ratio(paths["sse2"]["name"])) if "sse2" in paths else "–",
-            fmt(sse2_over_avx2),
-            fmt(ratio(paths["scalar"]["name"])) if "scalar" in paths else "–",
-            peer_label,
-            fmt(speedup),
-            fmt(instructions.get(paths["avx2"]["name"]) if "avx2" in paths else None, 1),
-            fmt(instructions.get(paths["sse2"]["name"]) if "sse2" in paths else None, 1),
-            fmt(instructions.get(paths["scalar"]["name"]) if "scalar" in paths else None, 1),
-            target_text, status]) + " |")
+    native_table(n, out, summary)
     out.append("")
-    out.append(f"Targets met: {summary['met']}, missed: {summary['missed']}.")
+    out.append(f"Rows meeting every target: {summary['met']}, missing one or more: {summary['missed']}.")
     out.append("")
     out.append("Peers (ratio to memcpy of their output bytes):")
     out.append("")
     out.append("| Peer | warm | cold | Ir/px |")
     out.append("|---|---|---|---|")
-    for row in sorted(peer_cases):
-        name = peer_cases[row]["name"]
-        if (name, "warm") not in times:
+    for row in sorted(n.peers):
+        name = n.peers[row]["name"]
+        if n.time(name, "warm") is None:
             continue
-        out.append(f"| {row[5:]} | {fmt(ratio(name))} | {fmt(ratio(name, 'cold'))} | "
+        out.append(f"| {row[5:]} | {fmt(n.ratio(name, 'warm'))} | {fmt(n.ratio(name, 'cold'))} | "
                    f"{fmt(instructions.get(name), 1)} |")
     if i686:
+        summary32 = {"met": 0, "missed": 0}
         out.append("")
-        out.append("i686 build (MinGW, under Wine), ratio to memcpy in the same process:")
+        out.append("The i686 build (MinGW, under Wine), each tier's cell *warm / cold · i686 / native*: ratios to "
+                   "Wine's memcpy in the same process, then the i686 time over the native time of the same tier, "
+                   "warm.")
         out.append("")
-        out.append("| Case | SSE2 warm | SSE2 cold | AVX2 warm | scalar warm |")
-        out.append("|---|---|---|---|---|")
-        for row in sorted({r["row"] for r in i686.values()},
-                          key=lambda r: (["convert", "scale", "pipeline"].index(r.split("/")[0]), r)):
-            def cell(path, cache="warm"):
-                r = i686.get((f"{row}/{path}", cache))
-                return fmt(r["ratio_memcpy"]) if r else "–"
-            out.append(f"| {row.replace('/', ' ', 1)} | {cell('sse2')} | {cell('sse2', 'cold')} | "
-                       f"{cell('avx2')} | {cell('scalar')} |")
+        i686_table(n, i686, out, summary32)
+        out.append("")
+        out.append(f"i686 rows meeting every target: {summary32['met']}, missing one or more: "
+                   f"{summary32['missed']}.")
     print("\n".join(out))
 
 

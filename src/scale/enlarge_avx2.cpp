@@ -1,10 +1,11 @@
-// The AVX2 versions of the composite scalers: the one-pass enlargement with
-// each even row expanded 32 bytes at a time and averaged with the row below
-// into the odd row while still in registers. Loads and stores stay within
-// the rows they serve; the pixels that do not fill a vector are done one by
-// one.
+// The AVX2 versions of the composite scalers: the kernels of enlarge_16.inc
+// and enlarge_24.inc on 256-bit vectors. The unpacks and pshufb work within
+// 128-bit lanes, so the 16-bit pairs swap lane halves after the unpack and
+// the RGB24 step loads its two 16-byte views into the two lanes.
 #include <immintrin.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "scale/enlarge_walk.h"
@@ -14,126 +15,84 @@
 namespace qnvfw::avx2 {
 namespace {
 
-QNVFW_AVX2 inline __m256i Load(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
-QNVFW_AVX2 inline void Store(uint8_t *p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
-QNVFW_AVX2 inline __m128i Load128(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
-QNVFW_AVX2 inline void Store128(uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+// The pshufb masks of each 32 bytes of an RGB24 step, from the pixels and
+// from the averages: the 16-byte parts of the 96 take the masks of kinds
+// 0, 1, 2, 0, 1, 2, one kind per view offset within eight pixels (0, 6,
+// 11); -1 (255) picks nothing.
+constexpr uint8_t kKinds24[2][3][16] = {
+    {{0, 1, 2, 255, 255, 255, 3, 4, 5, 255, 255, 255, 6, 7, 8, 255},
+     {255, 255, 3, 4, 5, 255, 255, 255, 6, 7, 8, 255, 255, 255, 9, 10},
+     {6, 255, 255, 255, 7, 8, 9, 255, 255, 255, 10, 11, 12, 255, 255, 255}},
+    {{255, 255, 255, 0, 1, 2, 255, 255, 255, 3, 4, 5, 255, 255, 255, 6},
+     {1, 2, 255, 255, 255, 3, 4, 5, 255, 255, 255, 6, 7, 8, 255, 255},
+     {255, 4, 5, 6, 255, 255, 255, 7, 8, 9, 255, 255, 255, 10, 11, 12}},
+};
+// A plain array, not std::array: its member functions, instantiated in the
+// AVX2 region, were not inlined in the i686 build.
+struct Shuffles24Table {
+    uint8_t masks[3][2][32];  // part, pixels or averages, byte
+};
+constexpr Shuffles24Table Shuffles24() {
+    Shuffles24Table table{};
+    for (int part = 0; part < 3; ++part)
+        for (int from = 0; from < 2; ++from)
+            for (int i = 0; i < 32; ++i) table.masks[part][from][i] = kKinds24[from][(2 * part + i / 16) % 3][i % 16];
+    return table;
+}
+constexpr Shuffles24Table kShuffles24 = Shuffles24();
 
-// The packed average of every 16-bit lane, as AveragePixels.
-QNVFW_AVX2 inline __m256i Average16(__m256i a, __m256i b, __m256i mask) {
-    return _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(a, 1), mask),
-                            _mm256_and_si256(_mm256_srli_epi16(b, 1), mask));
+}  // namespace
+}  // namespace qnvfw::avx2
+
+#define QNVFW_SIMD_REGION 3
+#include "records/simd_region_begin.h"
+
+namespace qnvfw::avx2 {
+namespace {
+
+#include "records/vector_ops_256.inc"
+inline V RoundedAverage16(V a, V b) { return _mm256_avg_epu16(a, b); }
+inline V RoundedAverage8(V a, V b) { return _mm256_avg_epu8(a, b); }
+#include "scale/pixel_averages.inc"
+
+inline constexpr bool kAlignedStores16 = true;
+
+inline void Interleave16(V pixels, V averages, V &first, V &second) {
+    // Pixels 0-3 and 8-11, then 4-7 and 12-15.
+    const V low = _mm256_unpacklo_epi16(pixels, averages);
+    const V high = _mm256_unpackhi_epi16(pixels, averages);
+    first = _mm256_permute2x128_si256(low, high, 0x20);
+    second = _mm256_permute2x128_si256(low, high, 0x31);
 }
 
-// RGB24 averages are byte by byte: 0x7F7F7F keeps each byte's own bits.
-QNVFW_AVX2 inline __m256i Average8(__m256i a, __m256i b) {
-    const __m256i mask = _mm256_set1_epi8(0x7F);
-    return _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(a, 1), mask),
-                           _mm256_and_si256(_mm256_srli_epi16(b, 1), mask));
-}
-QNVFW_AVX2 inline __m128i Average8(__m128i a, __m128i b) {
-    const __m128i mask = _mm_set1_epi8(0x7F);
-    return _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(a, 1), mask), _mm_and_si128(_mm_srli_epi16(b, 1), mask));
-}
+inline constexpr bool kAlignedStores24 = true;
 
-// 32 bytes of the even row at `offset`, and the same bytes of the odd row.
-template <bool Average, uint32_t M>
-QNVFW_AVX2 inline void StoreRows16(uint8_t *even, const uint8_t *below, uint8_t *odd, size_t offset, __m256i v) {
-    Store(even + offset, v);
-    Store(odd + offset, Average ? Average16(v, Load(below + offset), _mm256_set1_epi16(int16_t(M))) : v);
+// 32 bytes of pairs from the 16-byte views at `low` and `high`, each
+// shuffled with the masks of its kind; the masks come from constant tables,
+// as masks built in the loop went through the stack on every step in the
+// 8-register i686 code.
+inline V ShiftDown3(V v) { return _mm256_srli_si256(v, 3); }
+
+[[gnu::always_inline]] inline V Part24(const uint8_t *low, const uint8_t *high, int part) {
+    const V pixels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(high), reinterpret_cast<const __m128i *>(low));
+    const V averages = AverageWithNextPixel<ShiftDown3>(pixels);
+    return Or(_mm256_shuffle_epi8(pixels, Load(kShuffles24.masks[part][0])),
+              _mm256_shuffle_epi8(averages, Load(kShuffles24.masks[part][1])));
 }
 
-// Vectors of 16 pixels, each with the pixel after it, from the right; a
-// vector's stores land at or after twice its first pixel, past every pixel
-// still to be read.
-template <uint32_t M, bool Average>
-QNVFW_AVX2 void ExpandRows16(const uint8_t *source, uint8_t *even, const uint8_t *below, uint8_t *odd, int32_t w) {
-    ExpandLastPixel<2, M, Average>(source, even, below, odd, w);
-    const __m256i mask = _mm256_set1_epi16(int16_t(M));
-    int32_t x = w - 1;  // pixels x and on are done
-    for (; x >= 16; x -= 16) {
-        const uint8_t *s = source + size_t(x - 16) * 2;
-        const __m256i pixels = Load(s), next = Load(s + 2);
-        const __m256i averages = Average16(pixels, next, mask);
-        // The unpacks work within 128-bit lanes: pixels 0-3, 8-11 and 4-7, 12-15.
-        const __m256i low = _mm256_unpacklo_epi16(pixels, averages);
-        const __m256i high = _mm256_unpackhi_epi16(pixels, averages);
-        const size_t t = size_t(x - 16) * 4;
-        StoreRows16<Average, M>(even, below, odd, t, _mm256_permute2x128_si256(low, high, 0x20));
-        StoreRows16<Average, M>(even, below, odd, t + 32, _mm256_permute2x128_si256(low, high, 0x31));
-    }
-    ExpandPixels<2, M, Average>(source, even, below, odd, x);
+// 96 bytes of pairs from 16 pixels and the one after them. Each 16 bytes
+// are shuffled from a 16-byte view of the pixels they need and from that
+// view's averages with the pixel 3 bytes on. The views start at bytes 0, 6,
+// 11, 24, 30 and 35, all within the 51 bytes of the 17 pixels.
+[[gnu::always_inline]] inline Step24 ExpandStep24(const uint8_t *s) {
+    return {Part24(s, s + 6, 0), Part24(s + 11, s + 24, 1), Part24(s + 30, s + 35, 2)};
 }
-
-QNVFW_AVX2 inline __m256i Lanes(const __m128i low, const __m128i high) { return _mm256_set_m128i(high, low); }
-
-// Vectors of 8 pixels with the pixel after them: 48 bytes of enlarged row,
-// stored as 32 and 16. Each 16-byte part is shuffled from a 16-byte view of
-// the pixels it needs (pixels 0-4, 2-6 and 3-8 of the 9) and from that
-// view's averages with the pixel 3 bytes on; -1 picks nothing. All views lie
-// within the 27 bytes of the 9 pixels.
-QNVFW_AVX2 void ExpandRow24(const uint8_t *source, uint8_t *even, int32_t w) {
-    ExpandLastPixel<3, MaskRgb24, false>(source, even, nullptr, even, w);
-    const __m256i firstFromPixels = Lanes(_mm_setr_epi8(0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1),
-                                          _mm_setr_epi8(-1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1, -1, 9, 10));
-    const __m256i firstFromAverages = Lanes(_mm_setr_epi8(-1, -1, -1, 0, 1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6),
-                                            _mm_setr_epi8(1, 2, -1, -1, -1, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1));
-    const __m128i restFromPixels = _mm_setr_epi8(6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12, -1, -1, -1);
-    const __m128i restFromAverages = _mm_setr_epi8(-1, 4, 5, 6, -1, -1, -1, 7, 8, 9, -1, -1, -1, 10, 11, 12);
-    int32_t x = w - 1;  // pixels x and on are done
-    for (; x >= 8; x -= 8) {
-        const uint8_t *s = source + size_t(x - 8) * 3;
-        const __m256i pixels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(s + 6),
-                                                   reinterpret_cast<const __m128i *>(s));
-        const __m128i rest = Load128(s + 11);  // the last byte of pixel 3, then pixels 4 to 8
-        const __m256i averages = Average8(pixels, _mm256_srli_si256(pixels, 3));
-        const __m128i restAverages = Average8(rest, _mm_srli_si128(rest, 3));
-        uint8_t *t = even + size_t(x - 8) * 6;
-        Store(t, _mm256_or_si256(_mm256_shuffle_epi8(pixels, firstFromPixels),
-                                 _mm256_shuffle_epi8(averages, firstFromAverages)));
-        Store128(t + 32, _mm_or_si128(_mm_shuffle_epi8(rest, restFromPixels),
-                                      _mm_shuffle_epi8(restAverages, restFromAverages)));
-    }
-    ExpandPixels<3, MaskRgb24, false>(source, even, nullptr, even, x);
-}
-
-// RGB24 rows are averaged in a pass of their own over whole vectors: the
-// 48-byte steps of the expansion would average in 32 and 16.
-QNVFW_AVX2 void AverageRows24(const uint8_t *above, const uint8_t *below, uint8_t *target, size_t bytes) {
-    size_t i = 0;
-    for (; i + 32 <= bytes; i += 32) Store(target + i, Average8(Load(above + i), Load(below + i)));
-    for (; i < bytes; ++i) target[i] = uint8_t((above[i] >> 1) + (below[i] >> 1));
-}
-
-template <uint32_t M>
-QNVFW_AVX2_ENTRY void ExpandRowsRgb16(const uint8_t *source, uint8_t *even, const uint8_t *below, uint8_t *odd,
-                                      int32_t w) {
-    if (below)
-        ExpandRows16<M, true>(source, even, below, odd, w);
-    else
-        ExpandRows16<M, false>(source, even, below, odd, w);
-}
-
-QNVFW_AVX2_ENTRY void ExpandRowsRgb24(const uint8_t *source, uint8_t *even, const uint8_t *below, uint8_t *odd,
-                                      int32_t w) {
-    ExpandRow24(source, even, w);
-    if (below)
-        AverageRows24(even, below, odd, size_t(w) * 6);
-    else
-        std::memcpy(odd, even, size_t(w) * 6);
-}
-
-constexpr auto By2Rgb555 = EnlargeBy2<2, ExpandRowsRgb16<MaskRgb555>>;
-constexpr auto By2Rgb565 = EnlargeBy2<2, ExpandRowsRgb16<MaskRgb565>>;
-constexpr auto By2Rgb24 = EnlargeBy2<3, ExpandRowsRgb24>;
 
 }  // namespace
 
-void ScaleRgb555By2(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy2<By2Rgb555>(slot, w, h); }
-void ScaleRgb565By2(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy2<By2Rgb565>(slot, w, h); }
-void ScaleRgb24By2(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy2<By2Rgb24>(slot, w, h); }
-void ScaleRgb555By4(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy4<By2Rgb555>(slot, w, h); }
-void ScaleRgb565By4(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy4<By2Rgb565>(slot, w, h); }
-void ScaleRgb24By4(CaptureBuffer *slot, int32_t w, int32_t h) { ScaleBy4<By2Rgb24>(slot, w, h); }
+#include "scale/enlarge_16.inc"
+#include "scale/enlarge_24.inc"
 
 }  // namespace qnvfw::avx2
+
+#include "records/simd_region_end.h"

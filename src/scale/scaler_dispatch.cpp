@@ -8,12 +8,28 @@ namespace qnvfw {
 
 namespace {
 
-constexpr RoutinePaths<FrameScaler> Rgb555By2{.scalar = scalar::ScaleRgb555By2, .sse2 = sse2::ScaleRgb555By2, .avx2 = avx2::ScaleRgb555By2};
-constexpr RoutinePaths<FrameScaler> Rgb565By2{.scalar = scalar::ScaleRgb565By2, .sse2 = sse2::ScaleRgb565By2, .avx2 = avx2::ScaleRgb565By2};
-constexpr RoutinePaths<FrameScaler> Rgb24By2{.scalar = scalar::ScaleRgb24By2, .sse2 = sse2::ScaleRgb24By2, .avx2 = avx2::ScaleRgb24By2};
-constexpr RoutinePaths<FrameScaler> Rgb555By4{.scalar = scalar::ScaleRgb555By4, .sse2 = sse2::ScaleRgb555By4, .avx2 = avx2::ScaleRgb555By4};
-constexpr RoutinePaths<FrameScaler> Rgb565By4{.scalar = scalar::ScaleRgb565By4, .sse2 = sse2::ScaleRgb565By4, .avx2 = avx2::ScaleRgb565By4};
-constexpr RoutinePaths<FrameScaler> Rgb24By4{.scalar = scalar::ScaleRgb24By4, .sse2 = sse2::ScaleRgb24By4, .avx2 = avx2::ScaleRgb24By4};
+constexpr RoutinePaths<FrameScaler> Rgb555By2{.scalar = scalar::ScaleRgb555By2,
+                                            .sse2 = sse2::ScaleRgb555By2,
+                                            .avx2 = avx2::ScaleRgb555By2};
+constexpr RoutinePaths<FrameScaler> Rgb565By2{.scalar = scalar::ScaleRgb565By2,
+                                            .sse2 = sse2::ScaleRgb565By2,
+                                            .avx2 = avx2::ScaleRgb565By2};
+constexpr RoutinePaths<FrameScaler> Rgb24By2{.scalar = scalar::ScaleRgb24By2,
+                                            .sse2 = sse2::ScaleRgb24By2,
+                                            .ssse3 = ssse3::ScaleRgb24By2,
+                                            .avx2 = avx2::ScaleRgb24By2,
+                                            .avx512 = avx512::ScaleRgb24By2};
+constexpr RoutinePaths<FrameScaler> Rgb555By4{.scalar = scalar::ScaleRgb555By4,
+                                            .sse2 = sse2::ScaleRgb555By4,
+                                            .avx2 = avx2::ScaleRgb555By4};
+constexpr RoutinePaths<FrameScaler> Rgb565By4{.scalar = scalar::ScaleRgb565By4,
+                                            .sse2 = sse2::ScaleRgb565By4,
+                                            .avx2 = avx2::ScaleRgb565By4};
+constexpr RoutinePaths<FrameScaler> Rgb24By4{.scalar = scalar::ScaleRgb24By4,
+                                            .sse2 = sse2::ScaleRgb24By4,
+                                            .ssse3 = ssse3::ScaleRgb24By4,
+                                            .avx2 = avx2::ScaleRgb24By4,
+                                            .avx512 = avx512::ScaleRgb24By4};
 
 template <const RoutinePaths<FrameScaler> &Paths>
 using Dispatched = DispatchedRoutine<FrameScaler>::Entry<Paths>;

@@ -13,6 +13,8 @@
 #include "records/mode_limits.h"
 #include "records/records.h"
 #include "records/simd_paths.h"
+#include "scale/scaler_paths.h"
+#include "scale/scaler_table.h"
 
 namespace {
 
@@ -21,6 +23,17 @@ std::vector<uint8_t> Fill(const uint8_t *data, size_t size, size_t bytes, uint8_
     std::vector<uint8_t> out(bytes);
     for (size_t i = 0; i < bytes; ++i) out[i] = size ? uint8_t(data[i % size] + salt * (i / size)) : uint8_t(i);
     return out;
+}
+
+// Stops unless every path this processor runs leaves the bytes that the
+// scalar one leaves; `run` runs one version and returns its bytes.
+template <typename Routine, typename Run>
+void ExpectPathsAgree(const qnvfw::RoutinePaths<Routine> &paths, Run run) {
+    const std::vector<uint8_t> expected = run(paths.scalar);
+    for (qnvfw::SimdPath path : qnvfw::kSimdPaths)
+        if (path != qnvfw::SimdPath::Scalar && qnvfw::CanRunSimdPath(path) &&
+            run(qnvfw::PathRoutine(paths, path)) != expected)
+            __builtin_trap();
 }
 
 // Header: converter, width (two bytes), height.
@@ -55,16 +68,39 @@ void FuzzConverters(const uint8_t *data, size_t size) {
         routine(&slot, in.data(), palette, w, h);
         return out;
     };
-    const std::vector<uint8_t> expected = run(row.paths.scalar);
-    for (qnvfw::SimdPath path : qnvfw::kSimdPaths)
-        if (path != qnvfw::SimdPath::Scalar && qnvfw::CanRunSimdPath(path) &&
-            run(qnvfw::PathRoutine(row.paths, path)) != expected)
-            __builtin_trap();
+    ExpectPathsAgree(row.paths, run);
+}
+
+// Header: scaler, capture width (two bytes), capture height. The buffer is
+// exactly the enlarged frame; its first part holds the capture frame, the
+// rest stale bytes that every path must overwrite alike.
+void FuzzScalers(const uint8_t *data, size_t size) {
+    if (size < 4) return;
+    const qnvfw::ScalerPathsRow &row = qnvfw::ScalerPathTable[data[0] % std::size(qnvfw::ScalerPathTable)];
+    size_t factor = 0, bytesPerPixel = 0;
+    for (const qnvfw::ScalerRow &table : qnvfw::ScalerTable)
+        if (table.scaler == row.scaler) {
+            factor = table.factor;
+            bytesPerPixel = qnvfw::BitsPerPixel(table.format) / 8;
+            break;
+        }
+    if (!factor) __builtin_trap();
+    const int32_t w = 1 + (data[1] | data[2] << 8) % 700;
+    const int32_t h = 1 + data[3] % 6;
+    const std::vector<uint8_t> start = Fill(data + 4, size - 4, factor * factor * size_t(w) * h * bytesPerPixel, 5);
+    auto run = [&](qnvfw::FrameScaler routine) {
+        std::vector<uint8_t> pixels(start);
+        CaptureBuffer slot{};
+        slot.pixels = pixels.data();
+        routine(&slot, w, h);
+        return pixels;
+    };
+    ExpectPathsAgree(row.paths, run);
 }
 
 // One entry per family of routines; the first input byte picks one.
 using Family = void (*)(const uint8_t *data, size_t size);
-constexpr Family kFamilies[] = {FuzzConverters};
+constexpr Family kFamilies[] = {FuzzConverters, FuzzScalers};
 
 }  // namespace
 
