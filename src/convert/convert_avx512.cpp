@@ -146,35 +146,35 @@ inline Channels LoadRgb24(const uint8_t *p) {
 
 // 64 RGB24 pixels mirrored: output byte m is source byte
 // 3 (63 - m / 3) + m % 3. Each 64 output bytes come from a window of 128
-// source bytes within the block, by one two-source permute.
+// source bytes by one two-source permute: bytes 64-191 for the first 64,
+// 0-127 for the last, and 60-187 for the middle ones (bytes 63-128), made
+// from the block's three aligned vectors by valignd (zero-masked, see the
+// palette lookups) rather than loaded across cache lines.
 struct Rgb24ReverseIndices {
     uint8_t index[3][64];
-    int start[3];
 };
+inline constexpr int kRgb24ReverseWindow[3] = {64, 60, 0};
+constexpr int MirroredByteInWindow(int m) { return 3 * (63 - m / 3) + m % 3 - kRgb24ReverseWindow[m / 64]; }
+constexpr bool WindowsHoldTheirBytes() {
+    for (int m = 0; m < 192; ++m)
+        if (MirroredByteInWindow(m) < 0 || MirroredByteInWindow(m) >= 128) return false;
+    return true;
+}
+static_assert(WindowsHoldTheirBytes());
 constexpr Rgb24ReverseIndices MakeRgb24ReverseIndices() {
     Rgb24ReverseIndices indices{};
-    for (int k = 0; k < 3; ++k) {
-        int lowest = 192;
-        for (int t = 0; t < 64; ++t) {
-            const int m = 64 * k + t, at = 3 * (63 - m / 3) + m % 3;
-            lowest = at < lowest ? at : lowest;
-        }
-        indices.start[k] = lowest < 64 ? lowest : 64;
-        for (int t = 0; t < 64; ++t) {
-            const int m = 64 * k + t;
-            indices.index[k][t] = uint8_t(3 * (63 - m / 3) + m % 3 - indices.start[k]);
-        }
-    }
+    for (int m = 0; m < 192; ++m) indices.index[m / 64][m % 64] = uint8_t(MirroredByteInWindow(m));
     return indices;
 }
 alignas(64) constexpr Rgb24ReverseIndices kRgb24Reverse = MakeRgb24ReverseIndices();
 
 inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
-    for (int k = 0; k < 3; ++k) {
-        const uint8_t *window = block + kRgb24Reverse.start[k];
-        Store(out + 64 * k,
-              _mm512_permutex2var_epi8(Load(window), _mm512_load_si512(kRgb24Reverse.index[k]), Load(window + 64)));
-    }
+    const V v0 = Load(block), v1 = Load(block + 64), v2 = Load(block + 128);
+    Store(out, _mm512_permutex2var_epi8(v1, _mm512_load_si512(kRgb24Reverse.index[0]), v2));
+    Store(out + 64, _mm512_permutex2var_epi8(_mm512_maskz_alignr_epi32(0xFFFF, v1, v0, 15),
+                                             _mm512_load_si512(kRgb24Reverse.index[1]),
+                                             _mm512_maskz_alignr_epi32(0xFFFF, v2, v1, 15)));
+    Store(out + 128, _mm512_permutex2var_epi8(v0, _mm512_load_si512(kRgb24Reverse.index[2]), v1));
 }
 
 // The unpacks work within 128-bit lanes; the quarters are put in order.
