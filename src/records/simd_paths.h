@@ -33,19 +33,11 @@ inline const char *SimdPathName(SimdPath path) {
     return "?";
 }
 
-// Attributes of the routines of each SIMD path. The instruction sets are
-// enabled per function, not for the whole library. MinGW's i686 code only
-// keeps the stack 4-byte aligned, so the entry points realign it for their
-// 16-, 32- and 64-byte spills.
+// Attributes of the SSE2 routines written outside a tier's target region
+// (simd_region_begin.h serves the others). MinGW's i686 code only keeps the
+// stack 4-byte aligned, so the entry points realign it for their spills.
 #define QNVFW_SSE2 __attribute__((target("sse2")))
-#define QNVFW_SSSE3 __attribute__((target("ssse3")))
-#define QNVFW_AVX2 __attribute__((target("avx2")))
-#define QNVFW_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 #define QNVFW_SSE2_ENTRY __attribute__((target("sse2"), force_align_arg_pointer))
-#define QNVFW_SSSE3_ENTRY __attribute__((target("ssse3"), force_align_arg_pointer))
-#define QNVFW_AVX2_ENTRY __attribute__((target("avx2"), force_align_arg_pointer))
-#define QNVFW_AVX512_ENTRY \
-    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), force_align_arg_pointer))
 
 // True when this processor, and for AVX2 and AVX-512 its operating system,
 // runs the path's instructions.
