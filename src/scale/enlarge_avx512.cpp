@@ -55,8 +55,6 @@ namespace qnvfw::avx512 {
 namespace {
 
 #include "records/vector_ops_512.inc"
-inline V RoundedAverage16(V a, V b) { return _mm512_avg_epu16(a, b); }
-inline V RoundedAverage8(V a, V b) { return _mm512_avg_epu8(a, b); }
 #include "scale/pixel_averages.inc"
 
 inline constexpr bool kAlignedStores24 = false;

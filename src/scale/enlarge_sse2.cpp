@@ -20,8 +20,6 @@ namespace qnvfw::sse2 {
 namespace {
 
 #include "records/vector_ops_128.inc"
-inline V RoundedAverage16(V a, V b) { return _mm_avg_epu16(a, b); }
-inline V RoundedAverage8(V a, V b) { return _mm_avg_epu8(a, b); }
 #include "scale/pixel_averages.inc"
 
 inline constexpr bool kAlignedStores16 = false;
