@@ -9,10 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "converter_constants.h"
 #include "frame_walks.h"
 #include "grey4_runs.h"
-#include "records/records.h"
 #include "packed_runs.h"
+#include "records/records.h"
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "converter_constants.h"
 #include "frame_walks.h"
 #include "grey4_runs.h"
 #include "packed_runs.h"
@@ -42,7 +43,7 @@ inline V HighRunFirst(V runs) { return _mm_or_si128(_mm_srli_si128(runs, 8), _mm
 // then 2j; the words are made for all lanes at once, interleaved into one
 // 6-byte run per lane, and the runs stored last lane first.
 inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
-    const V lowBytes = Set16(0xFF), highBytes = Set16(0xFF00);
+    const V lowBytes = Set16<0xFF>(), highBytes = Set16<0xFF00>();
     const V first = Or(ShiftRight16(blue, 8), And(green, highBytes));
     const V second = Or(ShiftRight16(red, 8), ShiftLeft16(blue, 8));
     const V third = Or(And(green, lowBytes), ShiftLeft16(red, 8));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "converter_constants.h"
 #include "frame_walks.h"
 #include "grey4_runs.h"
 #include "lane_shuffle_masks.h"

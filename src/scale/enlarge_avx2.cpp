@@ -10,6 +10,7 @@
 
 #include "scale/enlarge_walk.h"
 #include "scale/packed_pixel.h"
+#include "scale/scaler_constants.h"
 #include "scale/scaler_paths.h"
 
 namespace qnvfw::avx2 {

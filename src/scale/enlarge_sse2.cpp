@@ -11,6 +11,7 @@
 #include "records/rgb24_lanes_sse2.h"
 #include "scale/enlarge_walk.h"
 #include "scale/packed_pixel.h"
+#include "scale/scaler_constants.h"
 #include "scale/scaler_paths.h"
 
 #define QNVFW_SIMD_REGION 1

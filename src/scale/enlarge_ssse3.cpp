@@ -9,6 +9,7 @@
 
 #include "scale/enlarge_walk.h"
 #include "scale/packed_pixel.h"
+#include "scale/scaler_constants.h"
 #include "scale/scaler_paths.h"
 
 #define QNVFW_SIMD_REGION 2
