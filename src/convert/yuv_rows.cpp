@@ -5,7 +5,7 @@
 #include "pixel_store.h"
 #include "yuv_tables.h"
 
-namespace qnvfw {
+namespace qnvfw::scalar {
 
 namespace {
 
@@ -46,4 +46,4 @@ void YuvToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, 
     MirrorRowPair<PackYuvPixelRgb24, StoreRgb24Pixel, 3>(lumaTop, lumaBottom, cb, cr, outTop, outBottom, pairs);
 }
 
-}  // namespace qnvfw
+}  // namespace qnvfw::scalar
