@@ -75,7 +75,8 @@ enum DeviceErrorCode {
     DeviceErrorNotSupported = 14,
     DeviceErrorInvalidHandle = 15, /* not a handle of a connected device */
     DeviceErrorInvalidArgument = 16, /* a null out-argument */
-    DeviceErrorBusy = 17,          /* the session is closing: DeviceOpen, or DeviceClose from a window
+    DeviceErrorBusy = 17,          /* the session is being opened or closed: DeviceClose from code that
+                                      its DeviceOpen reached, DeviceOpen or DeviceClose from a window
                                       procedure that its DeviceClose dispatched; nothing changed */
     DeviceErrorWrongThread = 18    /* DeviceClose on a thread other than the one that opened the
                                       session; nothing changed */
