@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Turns the outputs of scripts/bench into build/bench/table.md.
+"""Turns the outputs of scripts/bench into build/bench/table.md and summary.md.
 
-Reads, from the directory given: cases.json (qnvfw_bench --describe),
+With --write, also puts the table into docs/performance.md and the summary
+into README.md, each between its pair of marker comments. Reads, from the directory given: cases.json (qnvfw_bench --describe),
 timings.json (Google Benchmark), callgrind.tsv (case name, instructions per
 output pixel) and, when present, i686.jsonl (qnvfw_bench32 under Wine). Every
 time is given as a ratio to memcpy of the same output bytes in the same cache
@@ -9,6 +10,7 @@ state and the same process; peers are compared by time.
 """
 import json
 import os
+import re
 import sys
 
 TIERS = ("scalar", "sse2", "ssse3", "avx2", "avx512")
@@ -121,7 +123,7 @@ class Native:
 def native_table(n, out, summary):
     out.append("| Case | picks | " + " | ".join(TIER_NAMES[t] for t in TIERS) +
                " | best peer, warm / cold | × peer warm | × peer cold | SSSE3 / AVX2 | targets | status |")
-    out.append("|" + "---|" * (len(TIERS) + 9))
+    out.append("|" + "---|" * (len(TIERS) + 8))
     for row in sorted(n.rows, key=row_order):
         paths = n.rows[row]
         if not any(n.time(c["name"], "warm") for c in paths.values()):
@@ -218,7 +220,47 @@ def i686_table(n, i686, out, summary):
             "each tier ≤ 1.25× native, picked ≤ scalar", status]) + " |")
 
 
-def main(directory):
+# The rows README shows: one per kind of work a host meets, at 640 x 480 output.
+SUMMARY_ROWS = ("convert/I420-RGB24/640x480", "convert/I420-RGB565/640x480", "convert/RGB24-RGB24/640x480",
+                "convert/RGB24-RGB565/640x480", "scale/RGB24/320x240x2", "scale/RGB565/320x240x2",
+                "pipeline/YV12-RGB565/160x120x4")
+
+
+def summary_table(n):
+    out = ["| Case | picked tier, × memcpy warm / cold | best peer, × memcpy warm / cold | peer / picked, warm / cold |",
+           "|---|---|---|---|"]
+    for row in SUMMARY_ROWS:
+        if row not in n.rows:
+            continue
+        picked = n.dispatched(row)
+        peer_warm, peer_case = n.best_peer(row, "warm")
+        peer_cold, _ = n.best_peer(row, "cold")
+        own_warm, own_cold = n.time(picked["name"], "warm"), n.time(picked["name"], "cold")
+        if not peer_case or not own_warm:
+            continue
+        over_warm = peer_warm / own_warm
+        over_cold = peer_cold / own_cold if peer_cold and own_cold else None
+        out.append(f"| {row.replace('/', ' ', 1)} | {TIER_NAMES[picked['path']]} "
+                   f"{fmt(n.ratio(picked['name'], 'warm'))} / {fmt(n.ratio(picked['name'], 'cold'))} | "
+                   f"{peer_case['row'].split('/')[1]} {fmt(n.ratio(peer_case['name'], 'warm'))} / "
+                   f"{fmt(n.ratio(peer_case['name'], 'cold'))} | {fmt(over_warm)} / {fmt(over_cold)} |")
+    return "\n".join(out)
+
+
+def splice(path, text):
+    """Replaces what lies between the page's two "scripts/bench writes" markers."""
+    with open(path) as f:
+        page = f.read()
+    pattern = re.compile(r"(<!-- scripts/bench writes the (\w+) from here -->\n).*?(<!-- scripts/bench writes the \2 to here -->)",
+                         re.S)
+    if not pattern.search(page):
+        sys.exit(f"report.py: no scripts/bench markers in {path}")
+    page = pattern.sub(lambda m: m.group(1) + text + "\n" + m.group(3), page, count=1)
+    with open(path, "w") as f:
+        f.write(page)
+
+
+def main(directory, root=None):
     cases, times, instructions, i686 = load(directory)
     n = Native(cases, times, instructions)
     picks = sorted({c["path"] for c in cases.values() if c.get("dispatched")}, key=TIERS.index)
@@ -258,8 +300,16 @@ def main(directory):
         out.append("")
         out.append(f"i686 rows meeting every target: {summary32['met']}, missing one or more: "
                    f"{summary32['missed']}.")
-    print("\n".join(out))
+    table, summary_text = "\n".join(out), summary_table(n)
+    with open(os.path.join(directory, "table.md"), "w") as f:
+        f.write(table + "\n")
+    with open(os.path.join(directory, "summary.md"), "w") as f:
+        f.write(summary_text + "\n")
+    if root:
+        splice(os.path.join(root, "docs", "performance.md"), table)
+        splice(os.path.join(root, "README.md"), summary_text)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    # report.py DIR [--write ROOT]
+    main(sys.argv[1], sys.argv[3] if len(sys.argv) == 4 and sys.argv[2] == "--write" else None)

@@ -8,7 +8,8 @@ namespace qnvfw {
 namespace {
 
 void CloseNow(CaptureDevice &device) {
-    CloseSession(device);
+    HeldMessages held;
+    CloseSession(device, &held);
     EndClose(device);
 }
 

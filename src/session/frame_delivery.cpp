@@ -59,9 +59,8 @@ LRESULT CALLBACK StreamCallback(HWND window, VIDEOHDR *header) {
 }
 
 LRESULT CALLBACK YieldCallback(HWND) {
-    // The capture service's own thread: a quit message there is no host's.
-    QuitMessage quit;
-    DrainMessages(quit);
+    // The capture service's own thread: its thread messages are no host's.
+    DrainMessages(nullptr);
     return 1;
 }
 

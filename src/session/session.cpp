@@ -54,19 +54,22 @@ bool ChooseRoutines(CaptureDevice &device) {
 }
 
 // Until the capture service reports that it has stopped, serves the
-// messages its capture thread is sending to this thread's windows. Between
-// passes the thread sleeps until a message comes or 10 ms have gone by;
-// there is no limit, since the slots may be released only once capture has
-// stopped. The host's quit message, if the drain takes it, is posted again.
-void WaitForCaptureToStop(HWND captureWindow) {
-    QuitMessage quit;
+// messages its capture thread is sending to this thread's windows, keeping
+// the host's thread messages in `held`. Between passes the thread sleeps
+// until a message comes or 10 ms have gone by; there is no limit, since the
+// slots may be released only once capture has stopped. Without `held` the
+// windows are not the calling thread's, and it only waits.
+void WaitForCaptureToStop(HWND captureWindow, HeldMessages *held) {
     for (;;) {
-        DrainMessages(quit);
+        if (held) DrainMessages(held);
         CAPSTATUS status{};
         if (!GetStatus(captureWindow, status) || !status.fCapturingNow) break;
-        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (held)
+            MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        else
+            Sleep(10);
     }
-    if (quit.taken) PostQuitMessage(quit.exitCode);
+    if (held) RepostMessages(*held);
 }
 
 }  // namespace
@@ -112,10 +115,10 @@ DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
     return DeviceErrorNone;
 }
 
-void CloseSession(CaptureDevice &device) {
+void CloseSession(CaptureDevice &device, HeldMessages *held) {
     if (!device.captureWindow) return;
     AbortCapture(device.captureWindow);
-    WaitForCaptureToStop(device.captureWindow);
+    WaitForCaptureToStop(device.captureWindow, held);
     CallbacksOff(device.captureWindow);
     RestoreSequenceSettings(device);
     RestoreVideoFormat(device);
@@ -123,8 +126,11 @@ void CloseSession(CaptureDevice &device) {
     DestroyWindow(device.captureWindow);
     DestroyWindow(device.frameWindow);
     UnregisterWindowClass(device.instance);
+    // No frame is pending before any buffer goes: a DeviceRead on another
+    // thread from now on finds none, and one that took the frame before
+    // holds it as the host holds any slot, whose buffers go at close.
+    std::atomic_ref<CaptureBuffer *>(device.pending).store(nullptr, std::memory_order_seq_cst);
     ReleaseWindowsAndSlots(device);
-    std::atomic_ref<CaptureBuffer *>(device.pending).store(nullptr, std::memory_order_relaxed);
 }
 
 }  // namespace qnvfw

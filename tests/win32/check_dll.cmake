@@ -34,7 +34,8 @@ set(xp_imports_msvcrt.dll
   _amsg_exit _initterm _iob _lock _unlock abort calloc free fwrite malloc memcpy realloc strlen strncmp vfprintf)
 set(xp_imports_user32.dll
   AdjustWindowRectEx CreateWindowExA DefWindowProcA DestroyWindow DispatchMessageA GetWindowLongA IsWindow
-  LoadCursorA LoadIconA MsgWaitForMultipleObjectsEx PeekMessageA PostMessageA PostQuitMessage RegisterClassA
+  LoadCursorA LoadIconA MsgWaitForMultipleObjectsEx PeekMessageA PostMessageA PostQuitMessage PostThreadMessageA
+  RegisterClassA
   SendMessageA SetRect SetWindowLongA SetWindowPos TranslateMessage UnregisterClassA)
 
 function(dump what file out)

@@ -138,6 +138,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  DeviceErrorBusy, false}),
     ByName());
 
+// A hook on this thread's sent messages sees open's first message to the
+// capture window, where a host's code can run inside DeviceOpen.
+unsigned long hookedDevice = 0;
+int closeInOpen = -1;
+
+LRESULT CALLBACK CloseAtFirstCaptureMessage(int code, WPARAM wParam, LPARAM lParam) {
+    const auto *sent = reinterpret_cast<const CWPSTRUCT *>(lParam);
+    if (code == HC_ACTION && closeInOpen == -1 && sent->message >= WM_CAP_START && sent->message <= WM_CAP_END)
+        closeInOpen = Api().close(hookedDevice);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(HostCalls, CloseFromInsideOpenIsBusyAndTheOpenGoesOn) {
+    hookedDevice = device;
+    closeInOpen = -1;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, CloseAtFirstCaptureMessage, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    const DeviceErrorCode opened = Api().open(device, &mode);
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(closeInOpen, DeviceErrorBusy);
+    EXPECT_EQ(opened, DeviceErrorNone);
+    EXPECT_EQ(Deliver(1), 1u);
+    EXPECT_EQ(Api().close(device), DeviceErrorNone);
+    ExpectClosed();
+}
+
 // Runs `work` on a thread of its own, which the test waits for without
 // serving its own messages first; on a timeout it serves them until the
 // thread ends, so that a thread waiting on this one can finish.
@@ -245,6 +271,110 @@ TEST_F(HostCalls, CloseWaitsIdleUntilCaptureHasStopped) {
     ExpectClosed();
 }
 
+// A close on the session's own thread, as the host may start it.
+struct OwnCloseCase {
+    const char *name;
+    void (*close)(unsigned long device);
+};
+
+void PrintTo(const OwnCloseCase &c, std::ostream *os) { *os << c.name; }
+
+const OwnCloseCase kOwnCloses[] = {
+    {"Close", [](unsigned long d) { Api().close(d); }},
+    {"Disconnect", [](unsigned long d) { Api().disconnect(d); }},
+};
+
+class ThreadMessages : public HostCalls, public ::testing::WithParamInterface<OwnCloseCase> {};
+
+TEST_P(ThreadMessages, SurviveTheCloseInOrderWithTheQuitLast) {
+    constexpr UINT kThreadMessage = WM_APP + 9;
+    // Long enough a wait for the other thread to post into it.
+    VcamSetStopDelay(200);
+    ASSERT_EQ(Api().open(device, &mode), DeviceErrorNone);
+    const DWORD self = GetCurrentThreadId();
+    PostThreadMessageA(self, kThreadMessage, 1, 0);
+    PostQuitMessage(42);
+    PostThreadMessageA(self, kThreadMessage, 2, 0);
+    std::thread during([self] {
+        while (Sent(CaptureLog(), WM_CAP_ABORT).empty()) Sleep(1);
+        PostThreadMessageA(self, kThreadMessage, 3, 0);
+        PostThreadMessageA(self, kThreadMessage, 4, 0);
+    });
+    GetParam().close(device);
+    during.join();
+    ExpectClosed();
+    std::vector<std::pair<UINT, WPARAM>> left;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) left.emplace_back(msg.message, msg.wParam);
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {kThreadMessage, 1}, {kThreadMessage, 2}, {kThreadMessage, 3}, {kThreadMessage, 4}, {WM_QUIT, 42}};
+    EXPECT_EQ(left, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheSessionsThread, ThreadMessages, ::testing::ValuesIn(kOwnCloses), ByName());
+
+// Hardware data breakpoints, on writes of 4 bytes, at each of `words` (up
+// to four; none clears them). A thread cannot change its own debug
+// registers while it runs, so another one does it while `thread` waits.
+void WatchWrites(HANDLE thread, std::vector<uintptr_t> words) {
+    std::thread setter([thread, words] {
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_DEBUG_REGISTERS;
+        SuspendThread(thread);
+        DWORD *registers[] = {&context.Dr0, &context.Dr1, &context.Dr2, &context.Dr3};
+        for (size_t i = 0; i < words.size(); ++i) {
+            *registers[i] = DWORD(words[i]);
+            context.Dr7 |= 1u << (2 * i) | 0xDu << (16 + 4 * i);
+        }
+        SetThreadContext(thread, &context);
+        ResumeThread(thread);
+    });
+    setter.join();
+}
+
+// What a DeviceRead got when close had just let go of the pending slot's
+// pixel buffer.
+struct ReadInClose {
+    DWORD thread = 0;
+    unsigned long device = 0;
+    bool done = false;
+    DeviceErrorCode code = DeviceErrorNone;
+    uint8_t *pixels = nullptr;
+} readInClose;
+
+LONG CALLBACK ReadWhenFreed(EXCEPTION_POINTERS *info) {
+    if (info->ExceptionRecord->ExceptionCode != EXCEPTION_SINGLE_STEP || GetCurrentThreadId() != readInClose.thread ||
+        (info->ContextRecord->Dr6 & 1) == 0)
+        return EXCEPTION_CONTINUE_SEARCH;
+    info->ContextRecord->Dr6 = 0;
+    if (!readInClose.done) {
+        readInClose.done = true;
+        CaptureBuffer *frame = nullptr;
+        readInClose.code = Api().read(readInClose.device, &frame);
+        if (frame) readInClose.pixels = frame->pixels;
+    }
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+TEST_F(HostCalls, AReadWhileCloseReleasesTheSlotsGetsNoSlotWithoutBuffers) {
+    ASSERT_EQ(Api().open(device, &mode), DeviceErrorNone);
+    ASSERT_EQ(Deliver(1), 1u);
+    CaptureBuffer *pending = reinterpret_cast<qnvfw::CaptureDevice *>(device)->pending;
+    ASSERT_NE(pending, nullptr);
+    readInClose = ReadInClose{GetCurrentThreadId(), device};
+    HANDLE self = OpenThread(THREAD_ALL_ACCESS, FALSE, GetCurrentThreadId());
+    PVOID handler = AddVectoredExceptionHandler(1, ReadWhenFreed);
+    // Close stores null there once it has freed the pending frame's pixels.
+    WatchWrites(self, {reinterpret_cast<uintptr_t>(&pending->pixels)});
+    EXPECT_EQ(Api().close(device), DeviceErrorNone);
+    WatchWrites(self, {});
+    RemoveVectoredExceptionHandler(handler);
+    CloseHandle(self);
+    ASSERT_TRUE(readInClose.done);
+    EXPECT_EQ(readInClose.code, DeviceErrorNoFrame) << "handed out a slot whose pixels are at "
+                                                     << static_cast<void *>(readInClose.pixels);
+}
+
 TEST(NullArguments, ConnectCreatesNothing) {
     const size_t before = HeapBytesInUse();
     EXPECT_EQ(Api().connect(GetModuleHandleA(nullptr), 0, nullptr), DeviceErrorInvalidArgument);
@@ -318,19 +448,6 @@ LONG CALLBACK HoldUp(EXCEPTION_POINTERS *info) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-void WatchFaultWord(HANDLE thread, unsigned long device) {
-    const uintptr_t word = device + offsetof(qnvfw::CaptureDevice, faultCode);
-    CONTEXT context{};
-    context.ContextFlags = CONTEXT_DEBUG_REGISTERS;
-    SuspendThread(thread);
-    context.Dr0 = word;
-    context.Dr1 = word - 4;
-    // Both enabled locally, each on writes of 4 bytes.
-    context.Dr7 = 0x1 | 0x4 | 0xDu << 16 | 0xDu << 20;
-    SetThreadContext(thread, &context);
-    ResumeThread(thread);
-}
-
 TEST(FaultOnce, AHostPollingFromAnotherThreadGetsEachFaultOnceAndTheLastOne) {
     VcamReset();
     unsigned long device = 0;
@@ -358,7 +475,8 @@ TEST(FaultOnce, AHostPollingFromAnotherThreadGetsEachFaultOnceAndTheLastOne) {
     });
     while (hostThreads[1] == 0) Sleep(0);
     HANDLE pollerThread = OpenThread(THREAD_ALL_ACCESS, FALSE, hostThreads[1]);
-    WatchFaultWord(pollerThread, device);
+    const uintptr_t faultWord = device + offsetof(qnvfw::CaptureDevice, faultCode);
+    WatchWrites(pollerThread, {faultWord, faultWord - 4});
     watched = true;
     // This thread serves the stream callback's messages meanwhile.
     PumpUntil([] { return faultsMade >= 2000; }, 2000);

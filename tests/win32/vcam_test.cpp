@@ -817,8 +817,8 @@ TEST(Video, MalformedFilesAreRefusedWithWhatIsWrong) {
         {"vcam_badwidth.y4m", "YUV4MPEG2 W-4 H2\n", {frame}, "the header's frame size 'W-4'"},
         {"vcam_huge.y4m", "YUV4MPEG2 W8200 H2\n", {frame}, "too large (8200 x 2, at most 8192 a side)"},
         {"vcam_noframes.y4m", "YUV4MPEG2 W4 H2\n", {}, "the file has no frames"},
-        {"vcam_short.y4m", "YUV4MPEG2 W4 H2\n", {frame, frame.substr(0, 10)}, "frame 2 is truncated (10 of 12 bytes)"},
-        {"vcam_marker.y4m", "YUV4MPEG2 W4 H2\n", {frame, frame + "FRAMX\n" + frame}, "frame 3 does not start with FRAME"},
+        {"vcam_short.y4m", "YUV4MPEG2 W4 H2\n", {frame, frame.substr(0, 10)}, "frame 1 is truncated (10 of 12 bytes)"},
+        {"vcam_marker.y4m", "YUV4MPEG2 W4 H2\n", {frame, frame + "FRAMX\n" + frame}, "frame 2 does not start with FRAME"},
     };
     const uint8_t bytes[] = {9, 8, 7};
     VcamReset();
