@@ -98,7 +98,7 @@ std::vector<uint8_t> BlockFrame(const Yuv &yuv, uint32_t w, uint32_t h, const st
 
 std::vector<uint8_t> Convert(const Yuv &yuv, const std::vector<uint8_t> &source, int32_t w, int32_t h) {
     // The palette is never read: null.
-    return ConvertGuarded(*yuv.converter, source, nullptr, w, h, size_t(w) * h * yuv.outputBytes);
+    return ConvertGuarded(WidestRunnable(*yuv.converter), source, nullptr, w, h, size_t(w) * h * yuv.outputBytes);
 }
 
 TEST(YuvConverters, PixelValues) {
@@ -155,7 +155,7 @@ TEST(YuvConverters, FramesWithoutWholeBlocksWriteNothing) {
         for (const Size &size : sizes) {
             const std::vector<uint8_t> source = BlockFrame(yuv, size.w, size.h, {});
             const size_t bytes = size_t(size.w) * size.h * yuv.outputBytes + 64;
-            EXPECT_EQ(test::PixelBufferAfter(*yuv.converter, source.data(), nullptr, int32_t(size.w),
+            EXPECT_EQ(test::PixelBufferAfter(WidestRunnable(*yuv.converter), source.data(), nullptr, int32_t(size.w),
                                              int32_t(size.h), bytes),
                       std::vector<uint8_t>(bytes, test::kSentinel))
                 << yuv.name << " " << size.w << "x" << size.h;
