@@ -17,15 +17,24 @@
 
 namespace qnvfw {
 
-inline constexpr ConverterEntry ConvertYuy2ToRgb555{.scalar = ConvertPacked422Frame<scalar::Yuy2ToRgb555MirrorRow, 2>};
-inline constexpr ConverterEntry ConvertYuy2ToRgb565{.scalar = ConvertPacked422Frame<scalar::Yuy2ToRgb565MirrorRow, 2>};
-inline constexpr ConverterEntry ConvertYuy2ToRgb24{.scalar = ConvertPacked422Frame<scalar::Yuy2ToRgb24MirrorRow, 3>};
-inline constexpr ConverterEntry ConvertUyvyToRgb555{.scalar = ConvertPacked422Frame<scalar::UyvyToRgb555MirrorRow, 2>};
-inline constexpr ConverterEntry ConvertUyvyToRgb565{.scalar = ConvertPacked422Frame<scalar::UyvyToRgb565MirrorRow, 2>};
-inline constexpr ConverterEntry ConvertUyvyToRgb24{.scalar = ConvertPacked422Frame<scalar::UyvyToRgb24MirrorRow, 3>};
-inline constexpr ConverterEntry ConvertNv12ToRgb555{.scalar = ConvertNv12Frame<scalar::Nv12ToRgb555MirrorRowPair, 2>};
-inline constexpr ConverterEntry ConvertNv12ToRgb565{.scalar = ConvertNv12Frame<scalar::Nv12ToRgb565MirrorRowPair, 2>};
-inline constexpr ConverterEntry ConvertNv12ToRgb24{.scalar = ConvertNv12Frame<scalar::Nv12ToRgb24MirrorRowPair, 3>};
+inline constexpr ConverterEntry ConvertYuy2ToRgb555 =
+    QNVFW_WALK_ENTRY(ConvertPacked422Frame, Yuy2ToRgb555MirrorRow, 2);
+inline constexpr ConverterEntry ConvertYuy2ToRgb565 =
+    QNVFW_WALK_ENTRY(ConvertPacked422Frame, Yuy2ToRgb565MirrorRow, 2);
+inline constexpr ConverterEntry ConvertYuy2ToRgb24 =
+    QNVFW_WALK_ENTRY(ConvertPacked422Frame, Yuy2ToRgb24MirrorRow, 3);
+inline constexpr ConverterEntry ConvertUyvyToRgb555 =
+    QNVFW_WALK_ENTRY(ConvertPacked422Frame, UyvyToRgb555MirrorRow, 2);
+inline constexpr ConverterEntry ConvertUyvyToRgb565 =
+    QNVFW_WALK_ENTRY(ConvertPacked422Frame, UyvyToRgb565MirrorRow, 2);
+inline constexpr ConverterEntry ConvertUyvyToRgb24 =
+    QNVFW_WALK_ENTRY(ConvertPacked422Frame, UyvyToRgb24MirrorRow, 3);
+inline constexpr ConverterEntry ConvertNv12ToRgb555 =
+    QNVFW_WALK_ENTRY(ConvertNv12Frame, Nv12ToRgb555MirrorRowPair, 2);
+inline constexpr ConverterEntry ConvertNv12ToRgb565 =
+    QNVFW_WALK_ENTRY(ConvertNv12Frame, Nv12ToRgb565MirrorRowPair, 2);
+inline constexpr ConverterEntry ConvertNv12ToRgb24 =
+    QNVFW_WALK_ENTRY(ConvertNv12Frame, Nv12ToRgb24MirrorRowPair, 3);
 
 // One row per pair of camera format and output format.
 struct CameraConverterRow {

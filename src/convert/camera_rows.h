@@ -1,7 +1,8 @@
 // Row routines of the camera formats' converters (YUY2, UYVY, NV12). Like
 // the planar rows, they write mirrored rows: source column x of a row of
 // `pairs` pairs lands on output pixel 2 x pairs - 1 - x. The scalar routines
-// (camera_rows.cpp) are the reference, with the term tables.
+// (camera_rows.cpp) are the reference, with the term tables; those of the
+// SIMD tiers (camera_rows_kernel.inc) write the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,6 @@
 
 namespace qnvfw {
 
-// The scalar reference only, so far.
-QNVFW_DECLARE_CAMERA_ROWS(Scalar, scalar)
+QNVFW_TIERS(QNVFW_DECLARE_CAMERA_ROWS)
 
 }  // namespace qnvfw
