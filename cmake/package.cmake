@@ -8,6 +8,10 @@ install(FILES $<TARGET_LINKER_FILE:qnvfw> ${QNVFW_MSVC_IMPORT_LIBRARY} ${CMAKE_S
         DESTINATION lib COMPONENT runtime)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/qnvfw
         COMPONENT runtime)
+# The DLL carries libjpeg-turbo, whose licences ask for their texts to go
+# with it.
+install(FILES ${QNVFW_LIBJPEG_TURBO}/share/LICENSE.md ${QNVFW_LIBJPEG_TURBO}/share/README.ijg
+        DESTINATION share/doc/qnvfw/third-party/libjpeg-turbo COMPONENT runtime)
 # Unpacked over the release, it lies beside the DLL, where the debug link
 # leads.
 install(FILES ${QNVFW_DEBUG_INFO} DESTINATION bin COMPONENT debug)

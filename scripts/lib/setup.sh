@@ -12,6 +12,7 @@ QNVFW_PACKAGES=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
   libstb-dev libyuv-dev libswscale-dev python3
+  nasm dpkg-dev
   xvfb x11-apps imagemagick
 )
 
@@ -61,25 +62,103 @@ qnvfw_ensure_wine_prefix() {
   unset WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 }
 
+# libjpeg-turbo, built from the source package of the Debian release the
+# machine runs: no MinGW build of it is packaged, and the native trees use
+# the same source so that the tests compare the DLL with the very decoder it
+# links.
+QNVFW_THIRD_PARTY=$QNVFW_BUILD/third-party
+
+# Fetches the source once into $QNVFW_THIRD_PARTY/src. apt reads a source
+# list of its own under build/, made from the machine's apt sources with
+# their type changed to deb-src, and keeps its indexes and cache there too,
+# so the machine's apt configuration and state stay as they are. apt-get
+# source checks the .dsc, the .orig tarball and the Debian tarball against
+# the sizes and SHA-256 sums of the Sources index, and that index against
+# the Release file whose signature apt update verified with the keys the
+# machine's sources name: a file that does not match is not unpacked.
+qnvfw_fetch_libjpeg_turbo_source() {
+  local apt=$QNVFW_THIRD_PARTY/apt src=$QNVFW_THIRD_PARTY/src f
+  [ -f "$src/.qnvfw-ready" ] && return 0
+  qnvfw_log "fetching libjpeg-turbo's Debian source package"
+  rm -rf "$apt" "$src"
+  mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial" "$src"
+  : >"$apt/sources.list"
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] && sed -n 's/^[[:space:]]*deb\([[:space:]]\)/deb-src\1/p' "$f" >>"$apt/sources.list"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt/sources.list.d/${f##*/}"
+  done
+  local options=(-o Dir::Etc::sourcelist="$apt/sources.list" -o Dir::Etc::sourceparts="$apt/sources.list.d"
+    -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User="$(id -un)")
+  apt-get "${options[@]}" update -qq
+  (cd "$src" && apt-get "${options[@]}" source -qq libjpeg-turbo >/dev/null)
+  touch "$src/.qnvfw-ready"
+}
+
+# Builds the static library once into $QNVFW_THIRD_PARTY/libjpeg-turbo-NAME:
+# the library alone (no programs, no TurboJPEG API, whose thread-local error
+# string the DLL must not carry), with its SIMD code (nasm). The install
+# prefix must be absolute: the MinGW default, c:/libjpeg-turbo-gcc, fails at
+# configure. Further arguments go to cmake (toolchain, compilers, flags).
+qnvfw_build_libjpeg_turbo() {
+  local name=$1 prefix=$QNVFW_THIRD_PARTY/libjpeg-turbo-$1 work=$QNVFW_THIRD_PARTY/build-libjpeg-turbo-$1 source
+  shift
+  [ -f "$prefix/.qnvfw-ready" ] && return 0
+  qnvfw_fetch_libjpeg_turbo_source
+  source=$(echo "$QNVFW_THIRD_PARTY"/src/libjpeg-turbo-*/)
+  qnvfw_log "building libjpeg-turbo ($name)"
+  rm -rf "$prefix" "$work"
+  cmake -S "$source" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON -Wno-dev "$@" >/dev/null
+  cmake --build "$work" --target jpeg-static >/dev/null
+  mkdir -p "$prefix/lib" "$prefix/include" "$prefix/share"
+  cp "$work/libjpeg.a" "$prefix/lib/"
+  # jmemsys.h declares the memory manager interface that the session's
+  # decoder replaces.
+  cp "$work/jconfig.h" "$source"/{jpeglib.h,jmorecfg.h,jerror.h,jmemsys.h} "$prefix/include/"
+  cp "$source"/{LICENSE.md,README.ijg} "$prefix/share/"
+  touch "$prefix/.qnvfw-ready"
+}
+
+qnvfw_configure_native() {
+  qnvfw_build_libjpeg_turbo native
+  cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native" -G Ninja \
+    -DQNVFW_LIBJPEG_TURBO="$QNVFW_THIRD_PARTY/libjpeg-turbo-native" >/dev/null
+}
+
 qnvfw_build_native() {
-  cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native" -G Ninja >/dev/null
+  qnvfw_configure_native
   cmake --build "$QNVFW_BUILD/native"
 }
 
 # The build a user configures: Release (-O3), its warnings still errors.
 qnvfw_build_native_release() {
-  cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native-release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  qnvfw_build_libjpeg_turbo native
+  cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQNVFW_LIBJPEG_TURBO="$QNVFW_THIRD_PARTY/libjpeg-turbo-native" >/dev/null
   cmake --build "$QNVFW_BUILD/native-release"
 }
 
-qnvfw_build_win32() {
+qnvfw_configure_win32() {
+  qnvfw_build_libjpeg_turbo win32 -DCMAKE_TOOLCHAIN_FILE="$QNVFW_ROOT/cmake/mingw-i686.cmake"
   cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/win32" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$QNVFW_ROOT/cmake/mingw-i686.cmake" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$QNVFW_ROOT/cmake/mingw-i686.cmake" \
+    -DQNVFW_LIBJPEG_TURBO="$QNVFW_THIRD_PARTY/libjpeg-turbo-win32" >/dev/null
+}
+
+qnvfw_build_win32() {
+  qnvfw_configure_win32
   cmake --build "$QNVFW_BUILD/win32"
 }
 
+# The fuzzing tree's copy is instrumented like the tree, so that the fuzzer
+# sees coverage inside the decoder and the sanitizers check it too.
 qnvfw_build_fuzz() {
+  CC=clang qnvfw_build_libjpeg_turbo fuzz \
+    -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link"
   CC=clang CXX=clang++ cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/fuzz" -G Ninja -DQNVFW_FUZZ=ON \
+    -DQNVFW_LIBJPEG_TURBO="$QNVFW_THIRD_PARTY/libjpeg-turbo-fuzz" \
     -DQNVFW_FUZZ_SECONDS="${QNVFW_FUZZ_SECONDS:-10}" >/dev/null
   cmake --build "$QNVFW_BUILD/fuzz"
 }

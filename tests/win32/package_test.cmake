@@ -24,7 +24,8 @@ file(GLOB_RECURSE files LIST_DIRECTORIES FALSE RELATIVE ${root} ${root}/*)
 list(SORT files)
 set(expected
   bin/qncap.exe bin/qnvfw.dll include/qnvfw.h lib/libqnvfw.dll.a lib/qnvfw.def lib/qnvfw.lib
-  share/doc/qnvfw/LICENSE share/doc/qnvfw/README.md)
+  share/doc/qnvfw/LICENSE share/doc/qnvfw/README.md share/doc/qnvfw/third-party/libjpeg-turbo/LICENSE.md
+  share/doc/qnvfw/third-party/libjpeg-turbo/README.ijg)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "the release holds\n  ${files}\nnot\n  ${expected}")
 endif()

@@ -151,9 +151,9 @@ void DeliverFrame(Capture &c, Stream &s) {
     bool faulting, fenced, guarded, numbered;
     {
         DriverLock lock;
-        const Driver &d = TheDriver();
+        Driver &d = TheDriver();
         source = d.frame;
-        format = d.format;
+        format = FormatOf(d, c.driver);
         number = d.framesCaptured;
         faulting = d.faultingFrame;
         fenced = d.fencedFrame;
@@ -232,8 +232,8 @@ void WaitServingSentMessages(HANDLE handle) {
 
 }  // namespace
 
-bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIELDCALLBACK yield,
-                  DWORD microSecPerFrame, uint32_t frameLimit) {
+bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBACK stream,
+                  CAPYIELDCALLBACK yield, DWORD microSecPerFrame, uint32_t frameLimit) {
     if (CaptureRunning(capture)) return false;
     if (capture.thread) CloseHandle(capture.thread);
     capture.thread = nullptr;
@@ -241,6 +241,7 @@ bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIE
     if (!capture.stopEvent) return false;
     ResetEvent(capture.stopEvent);
     capture.window = window;
+    capture.driver = driver;
     capture.windowThread = OpenThread(SYNCHRONIZE, FALSE, GetWindowThreadProcessId(window, nullptr));
     if (!capture.windowThread) return false;
     capture.stream = stream;

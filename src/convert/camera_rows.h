@@ -1,0 +1,13 @@
+// Row routines of the camera formats' converters (YUY2, UYVY, NV12). Like
+// the planar rows, they write mirrored rows: source column x of a row of
+// `pairs` pairs lands on output pixel 2 x pairs - 1 - x. The routines in
+// namespace qnvfw are the scalar reference, with the term tables.
+#pragma once
+
+#include <cstdint>
+
+namespace qnvfw {
+
+#include "camera_row_routines.inc"
+
+}  // namespace qnvfw
