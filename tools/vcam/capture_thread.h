@@ -17,6 +17,8 @@ struct Capture {
     HANDLE thread = nullptr;
     HANDLE stopEvent = nullptr;
     HWND window = nullptr;
+    HANDLE windowThread = nullptr;  // the window's own thread, closed by the capture thread
+    unsigned driver = 0;  // whose format the frames are in
     CAPVIDEOCALLBACK stream = nullptr;
     CAPYIELDCALLBACK yield = nullptr;
     int64_t periodMicros = 0;
@@ -24,6 +26,7 @@ struct Capture {
     DWORD startTick = 0;
     // Under the driver lock; kept after the thread ends, until the next start.
     bool stopRequested = false;
+    bool windowThreadEnded = false;  // capture ended because the window's thread did
     uint32_t frames = 0;   // delivered
     uint32_t dropped = 0;  // fell due while the stream callback was still busy
     int64_t nextDue = 0;   // free-running: when the next frame is due
@@ -32,9 +35,13 @@ struct Capture {
     int64_t userDataAnswered = 0;
 };
 
+// Called on the capture thread as it ends because the window's thread has
+// ended, and with it the window (messages.cpp).
+void EndWithWindowThread(Capture &capture);
+
 // Starts the thread; false when one is still running or it cannot start.
-bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIELDCALLBACK yield,
-                  DWORD microSecPerFrame, uint32_t frameLimit);
+bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBACK stream,
+                  CAPYIELDCALLBACK yield, DWORD microSecPerFrame, uint32_t frameLimit);
 // True until the thread has ended.
 bool CaptureRunning(const Capture &capture);
 // Called on the window's thread as it answers WM_CAP_GET_USER_DATA sent from

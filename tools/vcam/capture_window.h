@@ -17,10 +17,12 @@ struct CaptureWindow {
     HWND hwnd = nullptr;
     LPARAM userData = 0;
     bool connected = false;
+    unsigned driver = 0;  // the index connected
     CAPTUREPARMS sequence{};  // the window's own, from its creation on
     CAPVIDEOCALLBACK stream = nullptr;
     CAPYIELDCALLBACK yield = nullptr;
     Capture capture;
+    bool ended = false;  // gone with its thread, under the driver lock
 };
 
 }  // namespace vcam
