@@ -62,6 +62,29 @@ qnvfw_ensure_wine_prefix() {
   unset WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 }
 
+# Runs qncap.exe (the path given first) under Wine, as scripts/demo does:
+# headless in the build's prefix, or, with --preview among the arguments, on
+# $DISPLAY in the X11 prefix beside it, where the window can be seen.
+# Without a display the window could show nothing: it says so and returns 2.
+qnvfw_run_qncap() {
+  local qncap=$1 arg preview=
+  shift
+  for arg in "$@"; do
+    [ "$arg" = --preview ] && preview=1
+  done
+  if [ -z "$preview" ]; then
+    qnvfw_ensure_wine_prefix "$(dirname "$qncap")/wineprefix"
+    "$QNVFW_ROOT/cmake/wine-run" "$qncap" "$@"
+    return
+  fi
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "--preview needs a display, and DISPLAY is not set: run it in a desktop session or under xvfb-run" >&2
+    return 2
+  fi
+  qnvfw_ensure_wine_prefix "$(dirname "$qncap")/wineprefix-x11" x11
+  WINEPREFIX=$(dirname "$qncap")/wineprefix-x11 "$QNVFW_ROOT/cmake/wine-run" "$qncap" "$@"
+}
+
 # libjpeg-turbo, built from the source package of the Debian release the
 # machine runs: no MinGW build of it is packaged, and the native trees use
 # the same source so that the tests compare the DLL with the very decoder it
