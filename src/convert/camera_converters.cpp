@@ -3,6 +3,7 @@
 #include "camera_converters.h"
 
 #include "camera_rows.h"
+#include "converter_paths.h"
 #include "frame_walks.h"
 #include "records/camera_formats.h"
 
@@ -10,15 +11,15 @@ namespace qnvfw {
 
 namespace {
 
-constexpr RoutinePaths<FrameConverter> Yuy2ToRgb555{.scalar = ConvertPacked422Frame<Yuy2ToRgb555MirrorRow, 2>};
-constexpr RoutinePaths<FrameConverter> Yuy2ToRgb565{.scalar = ConvertPacked422Frame<Yuy2ToRgb565MirrorRow, 2>};
-constexpr RoutinePaths<FrameConverter> Yuy2ToRgb24{.scalar = ConvertPacked422Frame<Yuy2ToRgb24MirrorRow, 3>};
-constexpr RoutinePaths<FrameConverter> UyvyToRgb555{.scalar = ConvertPacked422Frame<UyvyToRgb555MirrorRow, 2>};
-constexpr RoutinePaths<FrameConverter> UyvyToRgb565{.scalar = ConvertPacked422Frame<UyvyToRgb565MirrorRow, 2>};
-constexpr RoutinePaths<FrameConverter> UyvyToRgb24{.scalar = ConvertPacked422Frame<UyvyToRgb24MirrorRow, 3>};
-constexpr RoutinePaths<FrameConverter> Nv12ToRgb555{.scalar = ConvertNv12Frame<Nv12ToRgb555MirrorRowPair, 2>};
-constexpr RoutinePaths<FrameConverter> Nv12ToRgb565{.scalar = ConvertNv12Frame<Nv12ToRgb565MirrorRowPair, 2>};
-constexpr RoutinePaths<FrameConverter> Nv12ToRgb24{.scalar = ConvertNv12Frame<Nv12ToRgb24MirrorRowPair, 3>};
+constexpr auto Yuy2ToRgb555 = QNVFW_TIER_PATHS(ConvertPacked422Frame, Yuy2ToRgb555MirrorRow, 2);
+constexpr auto Yuy2ToRgb565 = QNVFW_TIER_PATHS(ConvertPacked422Frame, Yuy2ToRgb565MirrorRow, 2);
+constexpr auto Yuy2ToRgb24 = QNVFW_TIER_PATHS(ConvertPacked422Frame, Yuy2ToRgb24MirrorRow, 3);
+constexpr auto UyvyToRgb555 = QNVFW_TIER_PATHS(ConvertPacked422Frame, UyvyToRgb555MirrorRow, 2);
+constexpr auto UyvyToRgb565 = QNVFW_TIER_PATHS(ConvertPacked422Frame, UyvyToRgb565MirrorRow, 2);
+constexpr auto UyvyToRgb24 = QNVFW_TIER_PATHS(ConvertPacked422Frame, UyvyToRgb24MirrorRow, 3);
+constexpr auto Nv12ToRgb555 = QNVFW_TIER_PATHS(ConvertNv12Frame, Nv12ToRgb555MirrorRowPair, 2);
+constexpr auto Nv12ToRgb565 = QNVFW_TIER_PATHS(ConvertNv12Frame, Nv12ToRgb565MirrorRowPair, 2);
+constexpr auto Nv12ToRgb24 = QNVFW_TIER_PATHS(ConvertNv12Frame, Nv12ToRgb24MirrorRowPair, 3);
 
 template <const RoutinePaths<FrameConverter> &Paths>
 using Dispatched = DispatchedRoutine<FrameConverter>::Entry<Paths>;

@@ -11,16 +11,6 @@ namespace qnvfw {
 
 namespace {
 
-// A converter's versions: the frame walk `Walk` with the run or row-pair
-// routine `Run` of each tier (namespaces named after the tiers), the scalar
-// one in qnvfw itself, and the walk's further arguments.
-#define QNVFW_TIER_PATHS(Walk, Run, ...)                                              \
-    RoutinePaths<FrameConverter> {                                                    \
-        .scalar = Walk<Run, __VA_ARGS__>, .sse2 = Walk<sse2::Run, __VA_ARGS__>,       \
-        .ssse3 = Walk<ssse3::Run, __VA_ARGS__>, .avx2 = Walk<avx2::Run, __VA_ARGS__>, \
-        .avx512 = Walk<avx512::Run, __VA_ARGS__>                                      \
-    }
-
 constexpr auto Rgb555ToRgb555 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb555ReverseRun, 2, 2);
 constexpr auto Rgb555ToRgb565 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb565ReverseRun, 2, 2);
 constexpr auto Rgb555ToRgb24 = QNVFW_TIER_PATHS(ConvertReversedFrame, Rgb555ToRgb24ReverseRun, 2, 3);

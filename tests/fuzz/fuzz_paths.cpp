@@ -8,8 +8,10 @@
 #include <iterator>
 #include <vector>
 
+#include "convert/camera_converters.h"
 #include "convert/converter_paths.h"
 #include "convert/converter_table.h"
+#include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "records/records.h"
 #include "records/simd_paths.h"
@@ -36,6 +38,28 @@ void ExpectPathsAgree(const qnvfw::RoutinePaths<Routine> &paths, Run run) {
             __builtin_trap();
 }
 
+// Stops unless every path of a converter writes the scalar one's bytes, on
+// a source of `sourceBytes` and an output of w x h pixels in `output`.
+void ExpectConvertersAgree(const qnvfw::RoutinePaths<qnvfw::FrameConverter> &paths, size_t sourceBytes,
+                           int32_t output, int32_t w, int32_t h, const uint8_t *data, size_t size) {
+    const std::vector<uint8_t> source = Fill(data, size, sourceBytes, 1);
+    const std::vector<uint8_t> start = Fill(data, size, size_t(w) * h * (qnvfw::BitsPerPixel(output) / 8), 7);
+    const std::vector<uint8_t> paletteBytes = Fill(data, size, 256 * 4, 3);
+    uint32_t palette[256];
+    std::memcpy(palette, paletteBytes.data(), sizeof palette);
+
+    // Each path gets its own exact-size copies, so that none reads what
+    // another left behind.
+    auto run = [&](qnvfw::FrameConverter routine) {
+        std::vector<uint8_t> in(source), out(start);
+        CaptureBuffer slot{};
+        slot.pixels = out.data();
+        routine(&slot, in.data(), palette, w, h);
+        return out;
+    };
+    ExpectPathsAgree(paths, run);
+}
+
 // Header: converter, width (two bytes), height.
 void FuzzConverters(const uint8_t *data, size_t size) {
     if (size < 4) return;
@@ -53,22 +77,17 @@ void FuzzConverters(const uint8_t *data, size_t size) {
         }
     if (!input) __builtin_trap();
 
-    const std::vector<uint8_t> source = Fill(data, size, qnvfw::InputFrameBytes(input, w, h), 1);
-    const std::vector<uint8_t> start = Fill(data, size, size_t(w) * h * (qnvfw::BitsPerPixel(output) / 8), 7);
-    const std::vector<uint8_t> paletteBytes = Fill(data, size, 256 * 4, 3);
-    uint32_t palette[256];
-    std::memcpy(palette, paletteBytes.data(), sizeof palette);
+    ExpectConvertersAgree(row.paths, qnvfw::InputFrameBytes(input, w, h), output, w, h, data, size);
+}
 
-    // Each path gets its own exact-size copies, so that none reads what
-    // another left behind.
-    auto run = [&](qnvfw::FrameConverter routine) {
-        std::vector<uint8_t> in(source), out(start);
-        CaptureBuffer slot{};
-        slot.pixels = out.data();
-        routine(&slot, in.data(), palette, w, h);
-        return out;
-    };
-    ExpectPathsAgree(row.paths, run);
+// Header: camera converter, width (two bytes), height.
+void FuzzCameraConverters(const uint8_t *data, size_t size) {
+    if (size < 4) return;
+    const qnvfw::CameraConverterRow &row =
+        qnvfw::CameraConverterTable[data[0] % std::size(qnvfw::CameraConverterTable)];
+    const int32_t w = 1 + (data[1] | data[2] << 8) % 700;
+    const int32_t h = 1 + data[3] % 6;
+    ExpectConvertersAgree(row.paths, qnvfw::CameraFrameBytes(row.fourcc, w, h), row.output, w, h, data + 4, size - 4);
 }
 
 // Header: scaler, capture width (two bytes), capture height. The buffer is
@@ -100,7 +119,7 @@ void FuzzScalers(const uint8_t *data, size_t size) {
 
 // One entry per family of routines; the first input byte picks one.
 using Family = void (*)(const uint8_t *data, size_t size);
-constexpr Family kFamilies[] = {FuzzConverters, FuzzScalers};
+constexpr Family kFamilies[] = {FuzzConverters, FuzzScalers, FuzzCameraConverters};
 
 }  // namespace
 
