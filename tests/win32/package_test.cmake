@@ -48,6 +48,10 @@ execute_process(COMMAND ${OBJDUMP} -h ${root}/test-camera/avicap32.dll OUTPUT_VA
 if(sections MATCHES "\\.debug_")
   message(FATAL_ERROR "the test camera is shipped with its debug information")
 endif()
+file(STRINGS ${root}/test-camera/avicap32.dll description ENCODING UTF-16LE REGEX "test camera")
+if(NOT description MATCHES "not a system file")
+  message(FATAL_ERROR "the test camera's version resource does not say what it is: '${description}'")
+endif()
 
 # The pages are read in the package, not in the repository: they name none
 # of its folders, and their links lead to files beside them.
