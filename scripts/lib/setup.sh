@@ -119,6 +119,10 @@ qnvfw_fetch_libjpeg_turbo_source() {
   touch "$src/.qnvfw-ready"
 }
 
+# Raised whenever what a build puts into its prefix changes, so that the
+# builds cached under build/ are made again.
+QNVFW_LIBJPEG_TURBO_RECIPE=2
+
 # Builds the static library once into $QNVFW_THIRD_PARTY/libjpeg-turbo-NAME:
 # the library alone (no programs, no TurboJPEG API, whose thread-local error
 # string the DLL must not carry), with its SIMD code (nasm). The install
@@ -127,7 +131,7 @@ qnvfw_fetch_libjpeg_turbo_source() {
 qnvfw_build_libjpeg_turbo() {
   local name=$1 prefix=$QNVFW_THIRD_PARTY/libjpeg-turbo-$1 work=$QNVFW_THIRD_PARTY/build-libjpeg-turbo-$1 source
   shift
-  [ -f "$prefix/.qnvfw-ready" ] && return 0
+  [ -f "$prefix/.qnvfw-ready-$QNVFW_LIBJPEG_TURBO_RECIPE" ] && return 0
   qnvfw_fetch_libjpeg_turbo_source
   source=$(echo "$QNVFW_THIRD_PARTY"/src/libjpeg-turbo-*/)
   qnvfw_log "building libjpeg-turbo ($name)"
@@ -138,10 +142,11 @@ qnvfw_build_libjpeg_turbo() {
   mkdir -p "$prefix/lib" "$prefix/include" "$prefix/share"
   cp "$work/libjpeg.a" "$prefix/lib/"
   # jmemsys.h declares the memory manager interface that the session's
-  # decoder replaces.
-  cp "$work/jconfig.h" "$source"/{jpeglib.h,jmorecfg.h,jerror.h,jmemsys.h} "$prefix/include/"
+  # decoder replaces; jstdhuff.c holds the standard Huffman tables that it
+  # loads for every frame.
+  cp "$work/jconfig.h" "$source"/{jpeglib.h,jmorecfg.h,jerror.h,jmemsys.h,jstdhuff.c} "$prefix/include/"
   cp "$source"/{LICENSE.md,README.ijg} "$prefix/share/"
-  touch "$prefix/.qnvfw-ready"
+  touch "$prefix/.qnvfw-ready-$QNVFW_LIBJPEG_TURBO_RECIPE"
 }
 
 qnvfw_configure_native() {
