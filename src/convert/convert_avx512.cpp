@@ -18,13 +18,13 @@
 #include "yuv_rows.h"
 
 #define QNVFW_SIMD_REGION avx512
-#include "records/simd_region_begin.h"
+#include "simd/region_begin.h"
 
 namespace qnvfw::avx512 {
 namespace {
 
-#include "records/vector_ops_512.inc"
-#include "records/vector_ops_bytes.inc"
+#include "simd/vector_ops_512.inc"
+#include "simd/vector_ops_bytes.inc"
 
 inline constexpr bool kPairSwappedWords = false;
 
@@ -293,4 +293,4 @@ QNVFW_REGION_ENTRY void Palette8ToRgb24Frame(CaptureBuffer *slot, const uint8_t 
 
 }  // namespace qnvfw::avx512
 
-#include "records/simd_region_end.h"
+#include "simd/region_end.h"

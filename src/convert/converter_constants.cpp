@@ -1,6 +1,6 @@
 #include "converter_constants.h"
 
-#include "records/word_splat_definition.h"
+#include "simd/word_splat_definition.h"
 
 namespace qnvfw {
 QNVFW_CONVERTER_WORD_SPLATS(QNVFW_DEFINE_WORD_SPLAT)

@@ -1,7 +1,7 @@
 // The 16-bit constants of the converters' kernels (vector_constants.h).
 #pragma once
 
-#include "records/vector_constants.h"
+#include "simd/vector_constants.h"
 #include "yuv_fixed_point.h"
 
 // Packed runs; four-bit grey runs; the SSE2 palette runs; the YUV rows.

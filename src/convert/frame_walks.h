@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pixel_store.h"
+#include "records/pixel_bytes.h"
 #include "qnvfw.h"
 #include "records/records.h"
 

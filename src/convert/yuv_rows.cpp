@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "pixel_store.h"
+#include "records/pixel_bytes.h"
 #include "yuv_tables.h"
 
 namespace qnvfw::scalar {
@@ -33,17 +33,17 @@ void MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint
 
 void YuvToRgb555MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
                               const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs) {
-    MirrorRowPair<PackYuvPixelRgb555, StoreRgb16Pixel, 2>(lumaTop, lumaBottom, cb, cr, outTop, outBottom, pairs);
+    MirrorRowPair<PackYuvPixelRgb555, StorePixel<2>, 2>(lumaTop, lumaBottom, cb, cr, outTop, outBottom, pairs);
 }
 
 void YuvToRgb565MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
                               const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs) {
-    MirrorRowPair<PackYuvPixelRgb565, StoreRgb16Pixel, 2>(lumaTop, lumaBottom, cb, cr, outTop, outBottom, pairs);
+    MirrorRowPair<PackYuvPixelRgb565, StorePixel<2>, 2>(lumaTop, lumaBottom, cb, cr, outTop, outBottom, pairs);
 }
 
 void YuvToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
                              const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs) {
-    MirrorRowPair<PackYuvPixelRgb24, StoreRgb24Pixel, 3>(lumaTop, lumaBottom, cb, cr, outTop, outBottom, pairs);
+    MirrorRowPair<PackYuvPixelRgb24, StorePixel<3>, 3>(lumaTop, lumaBottom, cb, cr, outTop, outBottom, pairs);
 }
 
 }  // namespace qnvfw::scalar

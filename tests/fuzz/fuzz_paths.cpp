@@ -11,7 +11,7 @@
 #include "convert/converter_table.h"
 #include "records/mode_limits.h"
 #include "records/records.h"
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 #include "scale/scaler_table.h"
 
 namespace {
