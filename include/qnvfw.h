@@ -1,9 +1,10 @@
 /*
  * qnvfw.h: what a host needs to drive qnvfw.dll.
  *
- * Plain C; compiles as C and as C++ with MinGW and MSVC. The records below
- * cross the DLL boundary and are fixed to the byte on 32-bit Windows:
- * 32-bit little-endian fields, 32-bit pointers.
+ * Plain C; compiles as C89 and later and as C++98 and later, with MinGW,
+ * MSVC (Visual C++ 2008 and later) and clang. The records below cross the
+ * DLL boundary and are fixed to the byte on 32-bit Windows: 32-bit
+ * little-endian fields, 32-bit pointers.
  *
  * A host loads the DLL, calls GetQNVideoDeviceAPI once and then calls the
  * device through the DeviceFunctionTable it receives.
@@ -11,13 +12,30 @@
 #ifndef QNVFW_H
 #define QNVFW_H
 
+/* Visual C++ before 2010 ships no <stdint.h>: the fixed-width types used
+ * here are defined from its integers, whose sizes Windows fixes. */
+#if defined(_MSC_VER) && _MSC_VER < 1600
+typedef int int32_t;
+typedef unsigned char uint8_t;
+typedef unsigned short uint16_t;
+typedef unsigned int uint32_t;
+#else
 #include <stdint.h>
+#endif
+#include <stddef.h>
 
 /* Calling convention of every export: arguments on the stack, removed by the caller. */
 #if defined(_WIN32)
 #define QNVFW_CALL __cdecl
 #else
 #define QNVFW_CALL
+#endif
+
+/* The compiler's own spelling of inline, which C89 lacks. */
+#if defined(_MSC_VER)
+#define QNVFW_INLINE __inline
+#else
+#define QNVFW_INLINE __inline__
 #endif
 
 #ifdef __cplusplus
@@ -152,36 +170,67 @@ __declspec(dllimport)
 #endif
 void QNVFW_CALL GetQNVideoDeviceAPI(const DeviceFunctionTable **table, uint32_t *version);
 
+/* The name of a result code and what it means, in one line, for logs and
+ * messages: "DeviceErrorConnectDriver: no capture driver at this index, or it
+ * refused to connect". Compiled into the host; the DLL does not export it. */
+static QNVFW_INLINE const char *DescribeDeviceError(int code) {
+    switch (code) {
+    case DeviceErrorNone: return "DeviceErrorNone: success";
+    case DeviceErrorNoMemory: return "DeviceErrorNoMemory: out of memory while setting up the capture session";
+    case DeviceErrorGetFormat: return "DeviceErrorGetFormat: the capture driver reported no usable video format";
+    case DeviceErrorSetFormat:
+        return "DeviceErrorSetFormat: the capture driver refused the requested input format and size";
+    case DeviceErrorRegisterClass:
+        return "DeviceErrorRegisterClass: another capture session of this program is already open";
+    case DeviceErrorCreateFrameWindow:
+        return "DeviceErrorCreateFrameWindow: the hidden frame window could not be created";
+    case DeviceErrorCreateCaptureWindow:
+        return "DeviceErrorCreateCaptureWindow: the capture window could not be created: is a Video for Windows "
+               "capture service installed?";
+    case DeviceErrorConnectDriver:
+        return "DeviceErrorConnectDriver: no capture driver at this index, or it refused to connect";
+    case DeviceErrorStartCapture: return "DeviceErrorStartCapture: the capture driver failed to start streaming";
+    case DeviceErrorModeNotSupported: return "DeviceErrorModeNotSupported: the driver does not serve this mode";
+    case DeviceErrorSequenceSetup:
+        return "DeviceErrorSequenceSetup: the capture driver refused the capture settings (frame rate)";
+    case DeviceErrorNoFrame: return "DeviceErrorNoFrame: no frame was ready";
+    case DeviceErrorNotSupported: return "DeviceErrorNotSupported: device properties are not supported";
+    case DeviceErrorInvalidHandle: return "DeviceErrorInvalidHandle: the device handle is not valid";
+    case DeviceErrorInvalidArgument: return "DeviceErrorInvalidArgument: an out-argument was null";
+    case DeviceErrorBusy: return "DeviceErrorBusy: the capture session is closing";
+    case DeviceErrorWrongThread:
+        return "DeviceErrorWrongThread: the capture session belongs to another thread";
+    default: return "unknown result code";
+    }
+}
+
 #ifdef __cplusplus
 }
 #endif
 
-/* The layouts are a wire format toward hosts built separately. */
-#if defined(__cplusplus)
-#define QNVFW_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
-#else
-#define QNVFW_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
-#endif
-#include <stddef.h>
-QNVFW_STATIC_ASSERT(sizeof(CaptureMode) == 28, "CaptureMode is 28 bytes");
-QNVFW_STATIC_ASSERT(offsetof(CaptureMode, outputFormat) == 4, "CaptureMode.outputFormat at 4");
-QNVFW_STATIC_ASSERT(offsetof(CaptureMode, captureWidth) == 8, "CaptureMode.captureWidth at 8");
-QNVFW_STATIC_ASSERT(offsetof(CaptureMode, captureHeight) == 12, "CaptureMode.captureHeight at 12");
-QNVFW_STATIC_ASSERT(offsetof(CaptureMode, outputWidth) == 16, "CaptureMode.outputWidth at 16");
-QNVFW_STATIC_ASSERT(offsetof(CaptureMode, outputHeight) == 20, "CaptureMode.outputHeight at 20");
-QNVFW_STATIC_ASSERT(offsetof(CaptureMode, frameRate) == 24, "CaptureMode.frameRate at 24");
-QNVFW_STATIC_ASSERT(sizeof(enum DeviceErrorCode) == 4, "DeviceErrorCode is 32 bits");
-QNVFW_STATIC_ASSERT(sizeof(enum DeviceProperty) == 4, "DeviceProperty is 32 bits");
+/* The layouts are a wire format toward hosts built separately. Each check
+ * is an array type whose size is negative when the layout is wrong, which
+ * every C and C++ compiler refuses. */
+#define QNVFW_CHECK(name, cond) typedef char qnvfw_check_##name[(cond) ? 1 : -1]
+QNVFW_CHECK(CaptureMode_size, sizeof(CaptureMode) == 28);
+QNVFW_CHECK(CaptureMode_outputFormat_offset, offsetof(CaptureMode, outputFormat) == 4);
+QNVFW_CHECK(CaptureMode_captureWidth_offset, offsetof(CaptureMode, captureWidth) == 8);
+QNVFW_CHECK(CaptureMode_captureHeight_offset, offsetof(CaptureMode, captureHeight) == 12);
+QNVFW_CHECK(CaptureMode_outputWidth_offset, offsetof(CaptureMode, outputWidth) == 16);
+QNVFW_CHECK(CaptureMode_outputHeight_offset, offsetof(CaptureMode, outputHeight) == 20);
+QNVFW_CHECK(CaptureMode_frameRate_offset, offsetof(CaptureMode, frameRate) == 24);
+QNVFW_CHECK(DeviceErrorCode_size, sizeof(enum DeviceErrorCode) == 4);
+QNVFW_CHECK(DeviceProperty_size, sizeof(enum DeviceProperty) == 4);
 #if defined(_WIN32) && !defined(_WIN64)
-QNVFW_STATIC_ASSERT(sizeof(CaptureBuffer) == 32, "CaptureBuffer is 32 bytes");
-QNVFW_STATIC_ASSERT(offsetof(CaptureBuffer, format) == 4, "CaptureBuffer.format at 4");
-QNVFW_STATIC_ASSERT(offsetof(CaptureBuffer, width) == 8, "CaptureBuffer.width at 8");
-QNVFW_STATIC_ASSERT(offsetof(CaptureBuffer, height) == 12, "CaptureBuffer.height at 12");
-QNVFW_STATIC_ASSERT(offsetof(CaptureBuffer, pixels) == 16, "CaptureBuffer.pixels at 16");
-QNVFW_STATIC_ASSERT(offsetof(CaptureBuffer, auxBuffer) == 20, "CaptureBuffer.auxBuffer at 20");
-QNVFW_STATIC_ASSERT(sizeof(DeviceFunctionTable) == 40, "DeviceFunctionTable is ten addresses");
-QNVFW_STATIC_ASSERT(sizeof(unsigned long) == 4, "handles are 32 bits");
+QNVFW_CHECK(CaptureBuffer_size, sizeof(CaptureBuffer) == 32);
+QNVFW_CHECK(CaptureBuffer_format_offset, offsetof(CaptureBuffer, format) == 4);
+QNVFW_CHECK(CaptureBuffer_width_offset, offsetof(CaptureBuffer, width) == 8);
+QNVFW_CHECK(CaptureBuffer_height_offset, offsetof(CaptureBuffer, height) == 12);
+QNVFW_CHECK(CaptureBuffer_pixels_offset, offsetof(CaptureBuffer, pixels) == 16);
+QNVFW_CHECK(CaptureBuffer_auxBuffer_offset, offsetof(CaptureBuffer, auxBuffer) == 20);
+QNVFW_CHECK(DeviceFunctionTable_size, sizeof(DeviceFunctionTable) == 40);
+QNVFW_CHECK(handle_size, sizeof(unsigned long) == 4);
 #endif
-#undef QNVFW_STATIC_ASSERT
+#undef QNVFW_CHECK
 
 #endif /* QNVFW_H */

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "camera_rows.h"
 #include "converter_constants.h"
 #include "frame_walks.h"
 #include "grey4_runs.h"
@@ -136,6 +137,7 @@ inline void StoreGrey24(uint8_t *out, V bytes) {
 namespace narrower = ssse3;
 
 #include "yuv_rows_kernel.inc"
+#include "camera_rows_kernel.inc"
 #include "packed_runs_kernel.inc"
 #include "grey4_runs_kernel.inc"
 

@@ -19,6 +19,9 @@ using PaletteReverseRun = void (*)(const uint8_t *source, uint8_t *destination, 
 using Grey4Run = void (*)(const uint8_t *source, uint8_t *destination, uint32_t bytes);
 using YuvMirrorRowPair = void (*)(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *cb,
                                   const uint8_t *cr, uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
+using Packed422MirrorRow = void (*)(const uint8_t *source, uint8_t *out, uint32_t pairs);
+using Nv12MirrorRowPair = void (*)(const uint8_t *lumaTop, const uint8_t *lumaBottom, const uint8_t *uv,
+                                   uint8_t *outTop, uint8_t *outBottom, uint32_t pairs);
 
 // Packed RGB and palettised input: a bottom-up bitmap of h rows of `stride`
 // bytes, each row's padding never read. Output row r is source row
@@ -81,6 +84,38 @@ void ConvertYuvFrame(CaptureBuffer *slot, const uint8_t *source, const uint32_t 
         uint8_t *out = slot->pixels + (size_t(2) * j * width + firstColumn) * P;
         RowPair(top, top + width, cb + size_t(j) * pairs, cr + size_t(j) * pairs, out, out + size_t(width) * P,
                 pairs);
+    }
+}
+
+// Camera frames are top-down and tightly packed, and come out as the planar
+// ones do: rows in order, columns mirrored, whole chroma pairs only (with an
+// odd width output column 0 and source column W - 1 are left alone).
+
+// Packed 4:2:2 (YUY2, UYVY): h rows of 2 x W bytes, each with its own
+// chroma, so every row is converted whatever the height.
+template <Packed422MirrorRow Row, size_t P>
+void ConvertPacked422Frame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *, int32_t w, int32_t h) {
+    const uint32_t width = uint32_t(w);
+    const uint32_t pairs = width / 2;
+    const size_t firstColumn = width - 2 * pairs;
+    for (uint32_t r = 0; r < uint32_t(h); ++r)
+        Row(source + size_t(2) * r * width, slot->pixels + (size_t(r) * width + firstColumn) * P, pairs);
+}
+
+// NV12: the W x H luma plane, then rows of U, V pairs, W rounded up to even
+// bytes long, one for each row pair, as in I420 (an odd height's last row
+// is left alone).
+template <Nv12MirrorRowPair RowPair, size_t P>
+void ConvertNv12Frame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *, int32_t w, int32_t h) {
+    const uint32_t width = uint32_t(w);
+    const uint8_t *uv = source + size_t(width) * uint32_t(h);
+    const size_t uvStride = (size_t(width) + 1) / 2 * 2;
+    const uint32_t pairs = width / 2;
+    const size_t firstColumn = width - 2 * pairs;
+    for (uint32_t j = 0; j < uint32_t(h) / 2; ++j) {
+        const uint8_t *top = source + size_t(2) * j * width;
+        uint8_t *out = slot->pixels + (size_t(2) * j * width + firstColumn) * P;
+        RowPair(top, top + width, uv + j * uvStride, out, out + size_t(width) * P, pairs);
     }
 }
 

@@ -34,6 +34,16 @@ inline constexpr std::array<int8_t, 256> GreenFromCbTable = yuv_terms::ChromaTer
 inline constexpr std::array<int8_t, 256> GreenFromCrTable = yuv_terms::ChromaTerms(-0.813);
 inline constexpr std::array<int8_t, 256> BlueFromCbTable = yuv_terms::ChromaTerms(2.018);
 
+// A 2 x 2 block's red, green and blue terms: the chroma lookups and the
+// green sum done once for the pixels that share the chroma pair.
+struct YuvBlockTerms {
+    int32_t red, green, blue;
+};
+
+inline YuvBlockTerms YuvBlockTermsOf(uint8_t cb, uint8_t cr) {
+    return {RedFromCrTable[cr], GreenFromCbTable[cb] + GreenFromCrTable[cr], BlueFromCbTable[cb]};
+}
+
 // The 5-bit level of a channel whose luma and chroma terms sum to `sum`:
 // the sum saturated to 0-63, its lowest bit dropped.
 inline uint32_t YuvLevel5(int32_t sum) {

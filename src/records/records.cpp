@@ -1,5 +1,7 @@
 #include "records.h"
 
+#include "camera_formats.h"
+
 namespace qnvfw {
 
 uint16_t BitsPerPixel(int32_t format) {
@@ -15,18 +17,11 @@ uint16_t BitsPerPixel(int32_t format) {
     }
 }
 
-namespace {
-constexpr uint32_t FourCC(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
-           uint32_t(uint8_t(d)) << 24;
-}
-}  // namespace
-
 uint32_t FormatCompression(int32_t format) {
     switch (format) {
-    case PixelFormatYV12: return FourCC('Y', 'V', '1', '2');
-    case PixelFormatI420: return FourCC('I', '4', '2', '0');
-    case PixelFormatIYUV: return FourCC('I', 'Y', 'U', 'V');
+    case PixelFormatYV12: return FourccYv12;
+    case PixelFormatI420: return FourccI420;
+    case PixelFormatIYUV: return FourccIyuv;
     default: return 0;
     }
 }

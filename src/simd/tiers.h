@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iterator>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -88,16 +87,9 @@ inline bool CanRunSimdTier(SimdTier tier) {
 #endif
 }
 
-// The widest tier this processor runs, found on the first call. Two threads
-// making the first call at once find the same tier.
-inline SimdTier RunnableSimdTier() {
-    static const SimdTier widest = [] {
-        for (int t = int(std::size(kSimdTiers)) - 1; t > 0; --t)
-            if (CanRunSimdTier(kSimdTiers[t])) return kSimdTiers[t];
-        return SimdTier::Scalar;
-    }();
-    return widest;
-}
+// The widest tier this processor runs, found on the first call
+// (tiers.cpp).
+SimdTier RunnableSimdTier();
 
 // A routine's versions, one field per tier named by its namespace: the
 // scalar reference, then the SIMD tiers; null where a tier has no version

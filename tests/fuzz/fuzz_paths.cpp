@@ -8,7 +8,9 @@
 #include <iterator>
 #include <vector>
 
+#include "convert/camera_converters.h"
 #include "convert/converter_table.h"
+#include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "records/records.h"
 #include "simd/tiers.h"
@@ -34,17 +36,11 @@ void ExpectTiersAgree(const qnvfw::RoutineEntry<Routine> &entry, Run run) {
             __builtin_trap();
 }
 
-// Header: converter table row, width (two bytes), height.
-void FuzzConverters(const uint8_t *data, size_t size) {
-    if (size < 4) return;
-    const qnvfw::ConverterRow &row = qnvfw::ConverterTable[data[0] % std::size(qnvfw::ConverterTable)];
-    const int32_t input = row.input, output = row.output;
-    const int32_t w = 1 + (data[1] | data[2] << 8) % 700;
-    const int32_t h = 1 + data[3] % 6;
-    data += 4;
-    size -= 4;
-
-    const std::vector<uint8_t> source = Fill(data, size, qnvfw::InputFrameBytes(input, w, h), 1);
+// Stops unless every tier of a converter writes the scalar one's bytes, on
+// a source of `sourceBytes` and an output of w x h pixels in `output`.
+void ExpectConvertersAgree(const qnvfw::RoutineEntry<qnvfw::FrameConverter> &entry, size_t sourceBytes,
+                           int32_t output, int32_t w, int32_t h, const uint8_t *data, size_t size) {
+    const std::vector<uint8_t> source = Fill(data, size, sourceBytes, 1);
     const std::vector<uint8_t> start = Fill(data, size, size_t(w) * h * (qnvfw::BitsPerPixel(output) / 8), 7);
     const std::vector<uint8_t> paletteBytes = Fill(data, size, 256 * 4, 3);
     uint32_t palette[256];
@@ -59,7 +55,28 @@ void FuzzConverters(const uint8_t *data, size_t size) {
         routine(&slot, in.data(), palette, w, h);
         return out;
     };
-    ExpectTiersAgree(*row.converter, run);
+    ExpectTiersAgree(entry, run);
+}
+
+// Header: converter table row, width (two bytes), height.
+void FuzzConverters(const uint8_t *data, size_t size) {
+    if (size < 4) return;
+    const qnvfw::ConverterRow &row = qnvfw::ConverterTable[data[0] % std::size(qnvfw::ConverterTable)];
+    const int32_t w = 1 + (data[1] | data[2] << 8) % 700;
+    const int32_t h = 1 + data[3] % 6;
+    ExpectConvertersAgree(*row.converter, qnvfw::InputFrameBytes(row.input, w, h), row.output, w, h, data + 4,
+                          size - 4);
+}
+
+// Header: camera converter table row, width (two bytes), height.
+void FuzzCameraConverters(const uint8_t *data, size_t size) {
+    if (size < 4) return;
+    const qnvfw::CameraConverterRow &row =
+        qnvfw::CameraConverterTable[data[0] % std::size(qnvfw::CameraConverterTable)];
+    const int32_t w = 1 + (data[1] | data[2] << 8) % 700;
+    const int32_t h = 1 + data[3] % 6;
+    ExpectConvertersAgree(*row.converter, qnvfw::CameraFrameBytes(row.fourcc, w, h), row.output, w, h, data + 4,
+                          size - 4);
 }
 
 // Header: scaler table row, capture width (two bytes), capture height. The
@@ -84,7 +101,7 @@ void FuzzScalers(const uint8_t *data, size_t size) {
 
 // One entry per family of routines; the first input byte picks one.
 using Family = void (*)(const uint8_t *data, size_t size);
-constexpr Family kFamilies[] = {FuzzConverters, FuzzScalers};
+constexpr Family kFamilies[] = {FuzzConverters, FuzzScalers, FuzzCameraConverters};
 
 }  // namespace
 

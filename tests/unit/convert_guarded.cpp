@@ -8,7 +8,7 @@ namespace {
 
 constexpr size_t kGuardBytes = 64;
 
-std::vector<uint8_t> Run(const RoutineEntry<FrameConverter> &converter, const uint8_t *source, const uint32_t *palette, int32_t w,
+std::vector<uint8_t> Run(FrameConverter converter, const uint8_t *source, const uint32_t *palette, int32_t w,
                          int32_t h, size_t outputBytes) {
     std::vector<uint8_t> pixels = PixelBufferAfter(converter, source, palette, w, h, outputBytes + kGuardBytes);
     for (size_t i = outputBytes; i < pixels.size(); ++i)
@@ -22,17 +22,17 @@ std::vector<uint8_t> Run(const RoutineEntry<FrameConverter> &converter, const ui
 
 }  // namespace
 
-std::vector<uint8_t> PixelBufferAfter(const RoutineEntry<FrameConverter> &converter, const uint8_t *source,
-                                      const uint32_t *palette, int32_t w, int32_t h, size_t bufferBytes) {
+std::vector<uint8_t> PixelBufferAfter(FrameConverter converter, const uint8_t *source, const uint32_t *palette,
+                                      int32_t w, int32_t h, size_t bufferBytes) {
     std::vector<uint8_t> pixels(bufferBytes, kSentinel);
     // Slot fields that do not match the frame: a converter must take its
     // size from w and h alone.
     CaptureBuffer slot{1, 7, 1, 1, pixels.data(), nullptr, 0, 0};
-    WidestRunnable(converter)(&slot, source, palette, w, h);
+    converter(&slot, source, palette, w, h);
     return pixels;
 }
 
-std::vector<uint8_t> ConvertGuarded(const RoutineEntry<FrameConverter> &converter, const std::vector<uint8_t> &source,
+std::vector<uint8_t> ConvertGuarded(FrameConverter converter, const std::vector<uint8_t> &source,
                                     const uint32_t *palette, int32_t w, int32_t h, size_t outputBytes) {
     // On its own the frame ends where the heap block ends, which a
     // sanitizer build watches; with guard bytes a read past the frame shows

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "records/records.h"
-#include "simd/tiers.h"
 
 namespace qnvfw::test {
 
@@ -16,20 +15,17 @@ namespace qnvfw::test {
 // (it has bit 15 set and low bits that no widened level has).
 constexpr uint8_t kSentinel = 0xA5;
 
-// The converter's version for the widest tier this processor runs, which a
-// session runs, is the one run.
-//
 // The first `outputBytes` of the pixel buffer after converting the w x h
 // frame `source`, which holds exactly the bytes the converter may read.
 // Records a failure when a guard byte after the output was written or when
 // the output depends on bytes after the source frame.
-std::vector<uint8_t> ConvertGuarded(const RoutineEntry<FrameConverter> &converter, const std::vector<uint8_t> &source,
+std::vector<uint8_t> ConvertGuarded(FrameConverter converter, const std::vector<uint8_t> &source,
                                     const uint32_t *palette, int32_t w, int32_t h, size_t outputBytes);
 
 // The whole pixel buffer of `bufferBytes`, filled with the sentinel before
 // the converter ran on it.
-std::vector<uint8_t> PixelBufferAfter(const RoutineEntry<FrameConverter> &converter, const uint8_t *source,
-                                      const uint32_t *palette, int32_t w, int32_t h, size_t bufferBytes);
+std::vector<uint8_t> PixelBufferAfter(FrameConverter converter, const uint8_t *source, const uint32_t *palette,
+                                      int32_t w, int32_t h, size_t bufferBytes);
 
 // Pixel k of a converted frame: a little-endian word, or the three bytes of
 // an RGB24 pixel as blue | green << 8 | red << 16.

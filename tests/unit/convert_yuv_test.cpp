@@ -6,6 +6,7 @@
 #include "convert/converters.h"
 #include "convert/yuv_tables.h"
 #include "convert_guarded.h"
+#include "yuv_pixel_cases.h"
 
 namespace qnvfw {
 namespace {
@@ -44,21 +45,8 @@ TEST(YuvTermTables, TellingEntries) {
     for (const Case &c : cases) EXPECT_EQ(c.entry(c.index), c.value) << c.table << "[" << int(c.index) << "]";
 }
 
-// One pixel of a 2 x 2 block in each output: RGB24 as blue | green << 8 |
-// red << 16, the 16-bit formats as words.
-struct YuvPixel {
-    uint8_t y, cb, cr;
-    uint32_t rgb24, rgb555, rgb565;
-};
-
-constexpr YuvPixel kPixels[] = {
-    {16, 128, 128, 0x000000, 0x0000, 0x0000},   {0, 128, 128, 0x000000, 0x0000, 0x0000},
-    {15, 128, 128, 0x000000, 0x0000, 0x0000},   {235, 128, 128, 0xF8F8F8, 0x7FFF, 0xFFDF},
-    {255, 128, 128, 0xF8F8F8, 0x7FFF, 0xFFDF},  {128, 128, 128, 0x808080, 0x4210, 0x8410},
-    {126, 128, 128, 0x808080, 0x4210, 0x8410},  {127, 128, 128, 0x808080, 0x4210, 0x8410},
-    {16, 0, 0, 0x009800, 0x0260, 0x04C0},       {16, 128, 255, 0xC80000, 0x6400, 0xC800},
-    {255, 255, 255, 0xF880F8, 0x7E1F, 0xFC1F},  {82, 90, 240, 0xF80000, 0x7C00, 0xF800},
-};
+using test::YuvPixel;
+constexpr auto &kPixels = test::kYuvPixels;
 
 struct Yuv {
     const ConverterEntry *converter;
@@ -110,7 +98,7 @@ std::vector<uint8_t> BlockFrame(const Yuv &yuv, uint32_t w, uint32_t h, const st
 
 std::vector<uint8_t> Convert(const Yuv &yuv, const std::vector<uint8_t> &source, int32_t w, int32_t h) {
     // The palette is never read: null.
-    return ConvertGuarded(*yuv.converter, source, nullptr, w, h, size_t(w) * h * yuv.outputBytes);
+    return ConvertGuarded(WidestRunnable(*yuv.converter), source, nullptr, w, h, size_t(w) * h * yuv.outputBytes);
 }
 
 TEST(YuvConverters, PixelValues) {
@@ -167,7 +155,7 @@ TEST(YuvConverters, FramesWithoutWholeBlocksWriteNothing) {
         for (const Size &size : sizes) {
             const std::vector<uint8_t> source = BlockFrame(yuv, size.w, size.h, {});
             const size_t bytes = size_t(size.w) * size.h * yuv.outputBytes + 64;
-            EXPECT_EQ(test::PixelBufferAfter(*yuv.converter, source.data(), nullptr, int32_t(size.w),
+            EXPECT_EQ(test::PixelBufferAfter(WidestRunnable(*yuv.converter), source.data(), nullptr, int32_t(size.w),
                                              int32_t(size.h), bytes),
                       std::vector<uint8_t>(bytes, test::kSentinel))
                 << yuv.name << " " << size.w << "x" << size.h;

@@ -46,3 +46,38 @@ TEST(SlotBytes, PixelAndAuxBuffersFollowOutputSize) {
 
 }  // namespace
 }  // namespace qnvfw
+
+// The header's description of each result code begins with the code's own
+// name, and codes the driver never returns are unknown.
+TEST(DescribeDeviceError, NamesEveryCodeTheDriverReturns) {
+    const struct {
+        int code;
+        const char *name;
+    } named[] = {
+        {DeviceErrorNone, "DeviceErrorNone: "},
+        {DeviceErrorNoMemory, "DeviceErrorNoMemory: "},
+        {DeviceErrorGetFormat, "DeviceErrorGetFormat: "},
+        {DeviceErrorSetFormat, "DeviceErrorSetFormat: "},
+        {DeviceErrorRegisterClass, "DeviceErrorRegisterClass: "},
+        {DeviceErrorCreateFrameWindow, "DeviceErrorCreateFrameWindow: "},
+        {DeviceErrorCreateCaptureWindow, "DeviceErrorCreateCaptureWindow: "},
+        {DeviceErrorConnectDriver, "DeviceErrorConnectDriver: "},
+        {DeviceErrorStartCapture, "DeviceErrorStartCapture: "},
+        {DeviceErrorModeNotSupported, "DeviceErrorModeNotSupported: "},
+        {DeviceErrorSequenceSetup, "DeviceErrorSequenceSetup: "},
+        {DeviceErrorNoFrame, "DeviceErrorNoFrame: "},
+        {DeviceErrorNotSupported, "DeviceErrorNotSupported: "},
+        {DeviceErrorInvalidHandle, "DeviceErrorInvalidHandle: "},
+        {DeviceErrorInvalidArgument, "DeviceErrorInvalidArgument: "},
+        {DeviceErrorBusy, "DeviceErrorBusy: "},
+        {DeviceErrorWrongThread, "DeviceErrorWrongThread: "},
+    };
+    for (const auto &c : named) {
+        const std::string text = DescribeDeviceError(c.code);
+        EXPECT_EQ(text.rfind(c.name, 0), 0u) << text;
+        EXPECT_GT(text.size(), std::string(c.name).size()) << "no meaning after the name: " << text;
+        EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    }
+    for (int unknown : {9, 12, 19, -1})
+        EXPECT_STREQ(DescribeDeviceError(unknown), "unknown result code") << unknown;
+}

@@ -4,10 +4,13 @@
 // after, an inaccessible page; and over the whole domain of each pixel rule.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "convert/camera_converters.h"
 #include "convert/converter_table.h"
+#include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "row_padding.h"
 #include "simd_support.h"
@@ -22,7 +25,13 @@ struct ConverterCase {
     std::string name;
     int32_t input, output;
     const RoutineEntry<FrameConverter> *entry;
+    uint32_t fourcc = 0;  // the camera format, for the camera converters (input 0)
 };
+
+// The bytes of the source frame the converter may read.
+uint32_t SourceBytes(const ConverterCase &c, int32_t w, int32_t h) {
+    return c.fourcc ? CameraFrameBytes(c.fourcc, w, h) : InputFrameBytes(c.input, w, h);
+}
 
 bool IsPlanar(int32_t input) {
     return input == PixelFormatYV12 || input == PixelFormatI420 || input == PixelFormatIYUV;
@@ -39,6 +48,25 @@ std::vector<ConverterCase> ConverterCases(bool packedOnly) {
         if (!named && (!packedOnly || !IsPlanar(row.input)))
             cases.push_back({test::FormatPairName(row.input, row.output), row.input, row.output, row.converter});
     }
+    return cases;
+}
+
+// "Yuy2": a camera format in a test name.
+std::string FourccName(uint32_t fourcc) {
+    std::string name;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const char c = char(fourcc >> shift);
+        name += shift ? char(std::tolower(c)) : c;
+    }
+    return name;
+}
+
+// One case per row of the camera table.
+std::vector<ConverterCase> CameraCases() {
+    std::vector<ConverterCase> cases;
+    for (const CameraConverterRow &row : CameraConverterTable)
+        cases.push_back({FourccName(row.fourcc) + "To" + test::FormatName(row.output), 0, row.output, row.converter,
+                         row.fourcc});
     return cases;
 }
 
@@ -103,7 +131,7 @@ TEST_P(SimdConverter, RandomFramesMatchScalar) {
     uint32_t seed = 1;
     for (int32_t w : widths)
         for (int32_t h : heights) {
-            const std::vector<uint8_t> source = test::Noise(InputFrameBytes(converter().input, w, h), seed++);
+            const std::vector<uint8_t> source = test::Noise(SourceBytes(converter(), w, h), seed++);
             ExpectSameAsScalar(source, palette.data(), w, h, seed++);
         }
 }
@@ -146,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Tiers, SimdConverter,
                          ::testing::Combine(::testing::ValuesIn(ConverterCases(false)),
                                             ::testing::ValuesIn(test::SimdTiers)),
                          CaseName);
+INSTANTIATE_TEST_SUITE_P(CameraTiers, SimdConverter,
+                         ::testing::Combine(::testing::ValuesIn(CameraCases()), ::testing::ValuesIn(test::SimdTiers)),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(Tiers, SimdPackedConverter,
                          ::testing::Combine(::testing::ValuesIn(ConverterCases(true)),
                                             ::testing::ValuesIn(test::SimdTiers)),
@@ -179,6 +210,49 @@ TEST(SimdYuvPackers, EveryTripleAsScalar) {
                 TierVersion(*row.converter, tier)(&slot, source.data(), nullptr, w, h);
                 ASSERT_EQ(test::FirstDifference(expected, actual), "")
                     << test::FormatPairName(row.input, output) << ", " << SimdTierName(tier) << ", Cr " << crValue;
+            }
+        }
+    }
+}
+
+// The same for the camera formats: in each frame one V, U the chroma
+// pair's column and the luma the row's, so that every (Y, U) pair meets
+// that V once. YUY2 and UYVY: 512 x 128, luma 2r and 2r + 1 in row r.
+// NV12: as I420 above, U and V interleaved.
+TEST(SimdCameraPackers, EveryTripleAsScalar) {
+    constexpr uint32_t w = 512, h = 128, pairs = w / 2;
+    for (const CameraConverterRow &row : CameraConverterTable) {
+        const bool nv12 = row.fourcc == FourccNv12, uyvy = row.fourcc == FourccUyvy;
+        std::vector<uint8_t> source(CameraFrameBytes(row.fourcc, w, h));
+        std::vector<uint8_t> expected(size_t(w) * h * (BitsPerPixel(row.output) / 8)), actual(expected.size());
+        CaptureBuffer slot{};
+        for (uint32_t v = 0; v < 256; ++v) {
+            for (uint32_t r = 0; r < h; ++r)
+                for (uint32_t i = 0; i < pairs; ++i) {
+                    const uint8_t luma0 = nv12 ? uint8_t(4 * (r / 2) + 2 * (r % 2)) : uint8_t(2 * r);
+                    const uint8_t luma[2] = {luma0, uint8_t(luma0 + 1)};
+                    if (nv12) {
+                        source[r * w + 2 * i] = luma[0];
+                        source[r * w + 2 * i + 1] = luma[1];
+                        if (r % 2 == 0) {
+                            source[w * h + (r / 2) * w + 2 * i] = uint8_t(i);
+                            source[w * h + (r / 2) * w + 2 * i + 1] = uint8_t(v);
+                        }
+                        continue;
+                    }
+                    uint8_t *block = source.data() + size_t(r) * 2 * w + 4 * i;
+                    const uint8_t bytes[4] = {luma[0], uint8_t(i), luma[1], uint8_t(v)};
+                    for (int k = 0; k < 4; ++k) block[uyvy ? k ^ 1 : k] = bytes[k];
+                }
+            slot.pixels = expected.data();
+            row.converter->scalar(&slot, source.data(), nullptr, int32_t(w), int32_t(h));
+            for (SimdTier tier : test::SimdTiers) {
+                if (!CanRunSimdTier(tier)) continue;
+                slot.pixels = actual.data();
+                TierVersion(*row.converter, tier)(&slot, source.data(), nullptr, int32_t(w), int32_t(h));
+                ASSERT_EQ(test::FirstDifference(expected, actual), "")
+                    << FourccName(row.fourcc) << "To" << test::FormatName(row.output) << ", " << SimdTierName(tier)
+                    << ", V " << v;
             }
         }
     }

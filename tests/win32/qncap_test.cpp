@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -348,18 +349,31 @@ TEST_F(QncapTest, SavesEveryNthFrameOrNone) {
 TEST_F(QncapTest, ListModesPrintsTheServedCombinations) {
     const Outcome run = RunQncap("--list-modes");
     ASSERT_EQ(run.exitCode, 0u) << run.err;
+    // A line of text, a line of output formats, then one line per input
+    // format with a cell per output: the factors served, or "-".
     using Combination = std::tuple<std::string, std::string, int>;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::vector<std::string> outputs;
+    std::istringstream header(line);
+    for (std::string name; header >> name;) outputs.push_back(name);
     std::vector<Combination> listed;
-    size_t at = 0;
-    while (at < run.out.size()) {
-        const size_t end = run.out.find('\n', at);
-        const std::string line = run.out.substr(at, end - at);
-        at = end == std::string::npos ? run.out.size() : end + 1;
-        char input[16], output[16];
-        int factor = 0;
-        if (std::sscanf(line.c_str(), "%15s -> %15s x%d", input, output, &factor) == 3)
-            listed.emplace_back(input, output, factor);
+    while (std::getline(lines, line)) {
+        std::istringstream cells(line);
+        std::string input, cell;
+        cells >> input;
+        for (const std::string &output : outputs) {
+            ASSERT_TRUE(cells >> cell) << line;
+            if (cell == "-") continue;
+            std::istringstream factors(cell);
+            for (std::string factor; std::getline(factors, factor, ',');)
+                listed.emplace_back(input, output, std::stoi(factor));
+        }
+        EXPECT_FALSE(cells >> cell) << "a cell too many: " << line;
     }
+
     std::vector<Combination> served;
     for (const qnvfw::ConverterRow &c : qnvfw::ConverterTable)
         for (const qnvfw::ScalerRow &s : qnvfw::ScalerTable)
@@ -396,15 +410,15 @@ TEST_F(QncapTest, FailuresSayWhatWentWrongAndExitNonZero) {
     ASSERT_TRUE(WriteY4m(chroma444, "YUV4MPEG2 W8 H4 C444\n", {planes}));
     ASSERT_TRUE(WriteY4m(truncated, "YUV4MPEG2 W8 H4\n", {planes, planes.substr(0, 20)}));
     const Failure cases[] = {
-        {"--driver 3 --frames 1", {"DeviceErrorConnectDriver", "no capture driver at index 3"}},
-        {"--size 40000x40000", {"DeviceErrorModeNotSupported", "does not serve this mode"}},
+        {"--driver 3 --frames 1", {"capture driver 3 failed", "DeviceErrorConnectDriver: no capture driver at this index"}},
+        {"--size 40000x40000", {"DeviceErrorModeNotSupported: the driver does not serve this mode"}},
         {"--picture \"" + folder_ + "missing.png\"", {"cannot stream the picture", "missing.png': not found"}},
         {"--picture \"" + notPng + "\"", {"cannot stream the picture", "': not a PNG or JPEG file ("}},
         {"--picture \"" + wide + "\"", {"cannot stream the picture", "': too large (8193 x 1"}},
         {"--video \"" + folder_ + "missing.y4m\"", {"cannot stream the video", "missing.y4m': not found"}},
         {"--video \"" + file + "\"", {"cannot stream the video", "': not a YUV4MPEG2 file"}},
         {"--video \"" + chroma444 + "\"", {"cannot stream the video", "': chroma format '444' is not supported"}},
-        {"--video \"" + truncated + "\"", {"cannot stream the video", "': frame 2 is truncated (20 of 48 bytes)"}},
+        {"--video \"" + truncated + "\"", {"cannot stream the video", "': frame 1 is truncated (20 of 48 bytes)"}},
         {"--out \"" + file + "\\frames\"", {"cannot create the folder"}},
     };
     for (const Failure &c : cases) {

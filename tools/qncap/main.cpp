@@ -16,6 +16,7 @@
 #include "names.h"
 #include "options.h"
 #include "preview.h"
+#include "progress.h"
 #include "qnvfw.h"
 
 namespace qncap {
@@ -44,23 +45,52 @@ void PumpMessages() {
     }
 }
 
-int Fail(const std::string &what, int32_t code, unsigned driver) {
-    std::fprintf(stderr, "qncap: %s failed: %s (%s)\n", what.c_str(), ErrorCodeName(code).c_str(),
-                 ErrorCodeMeaning(code, driver).c_str());
-    return 1;
+CaptureMode ModeOf(const Options &o, int32_t input, int32_t output, int32_t factor) {
+    return CaptureMode{input, output, o.captureWidth, o.captureHeight, o.captureWidth * factor,
+                       o.captureHeight * factor, uint16_t(o.frameRate), 0};
 }
 
+// One row per input format, one column per output format, the factors
+// served in each cell.
 void ListModes(const DeviceFunctionTable &api, const Options &o) {
-    static const int32_t kFormats[] = {1, 2, 3, 6, 8, 9, 10, 11};
-    std::printf("modes served at capture size %dx%d (input -> output xfactor):\n", o.captureWidth, o.captureHeight);
-    for (int32_t input : kFormats)
-        for (int32_t output : kFormats)
-            for (int32_t factor : {1, 2, 4}) {
-                CaptureMode mode{input, output, o.captureWidth, o.captureHeight,
-                                 o.captureWidth * factor, o.captureHeight * factor, uint16_t(o.frameRate), 0};
-                if (api.querySupport(0, &mode))
-                    std::printf("%s -> %s x%d\n", PixelFormatName(input), PixelFormatName(output), factor);
+    auto factors = [&](int32_t input, int32_t output) {
+        std::string served;
+        for (int32_t factor : {1, 2, 4}) {
+            CaptureMode mode = ModeOf(o, input, output, factor);
+            if (api.querySupport(0, &mode)) served += (served.empty() ? "" : ",") + std::to_string(factor);
+        }
+        return served;
+    };
+    std::vector<const FormatName *> inputs, outputs;
+    for (const FormatName &in : kFormatNames)
+        for (const FormatName &out : kFormatNames)
+            if (!factors(in.format, out.format).empty()) {
+                if (std::find(inputs.begin(), inputs.end(), &in) == inputs.end()) inputs.push_back(&in);
+                if (std::find(outputs.begin(), outputs.end(), &out) == outputs.end()) outputs.push_back(&out);
             }
+    // Columns in the order of the names, as the rows are.
+    std::sort(outputs.begin(), outputs.end());
+    std::printf("factors served at capture size %dx%d, by input (rows) and output (columns):\n", o.captureWidth,
+                o.captureHeight);
+    auto printRow = [](const char *first, const std::vector<std::string> &cells) {
+        std::string line = first;
+        for (const std::string &cell : cells) {
+            line.resize((line.size() / 9 + 1) * 9, ' ');  // columns 9 wide
+            line += cell;
+        }
+        std::printf("%s\n", line.c_str());
+    };
+    std::vector<std::string> names;
+    for (const FormatName *out : outputs) names.push_back(out->name);
+    printRow("", names);
+    for (const FormatName *in : inputs) {
+        std::vector<std::string> cells;
+        for (const FormatName *out : outputs) {
+            const std::string served = factors(in->format, out->format);
+            cells.push_back(served.empty() ? "-" : served);
+        }
+        printRow(in->name, cells);
+    }
 }
 
 // Which of the frames to be saved (counted from 0) go on the contact sheet:
@@ -75,235 +105,228 @@ std::vector<unsigned> ContactSheetPicks(const Options &o) {
     return picks;
 }
 
-class Progress {
-public:
-    Progress() {
-        DWORD mode = 0;
-        terminal_ = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-    }
-    void Show(unsigned read, unsigned total) {
-        const auto now = std::chrono::steady_clock::now();
-        if (read != total && now - last_ < std::chrono::milliseconds(terminal_ ? 100 : 1000)) return;
-        last_ = now;
-        if (terminal_) {
-            std::printf("\rframes %u/%u", read, total);
-            if (read == total) std::printf("\n");
-        } else {
-            std::printf("frames %u/%u\n", read, total);
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    bool terminal_ = false;
-    std::chrono::steady_clock::time_point last_{};
-};
-
-// The window's title: the mode, and once a second the frame rate of the
-// last second and the frames dropped so far.
-class PreviewStatus {
-public:
-    PreviewStatus(const Options &o, const CaptureMode &mode) {
-        char text[160];
-        std::snprintf(text, sizeof text, "qncap: %s %dx%d -> %s %dx%d%s", PixelFormatName(o.inputFormat),
-                      o.captureWidth, o.captureHeight, PixelFormatName(o.outputFormat), mode.outputWidth,
-                      mode.outputHeight, o.upright ? ", upright" : "");
-        mode_ = text;
-    }
-    std::string Title() const { return mode_; }
-    // The new title once a second has passed, or nothing.
-    std::optional<std::string> Update(unsigned read, std::optional<uint32_t> dropped) {
-        const auto now = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(now - since_).count();
-        if (seconds < 1) return std::nullopt;
-        char text[96];
-        const int n = std::snprintf(text, sizeof text, ", %.1f fps", (read - readBefore_) / seconds);
-        if (dropped) std::snprintf(text + n, sizeof text - size_t(n), ", %u dropped", *dropped);
-        since_ = now;
-        readBefore_ = read;
-        return mode_ + text;
-    }
-
-private:
-    std::string mode_;
-    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
-    unsigned readBefore_ = 0;
-};
-
-int Run(const Options &o) {
+const DeviceFunctionTable *LoadDriver() {
     HMODULE dll = LoadLibraryA("qnvfw.dll");
     if (!dll) {
         std::fprintf(stderr, "qncap: cannot load qnvfw.dll (error %lu)\n", GetLastError());
-        return 1;
+        return nullptr;
     }
     const auto getApi = reinterpret_cast<GetQNVideoDeviceAPIFn>(
         reinterpret_cast<void *>(GetProcAddress(dll, "GetQNVideoDeviceAPI")));
     if (!getApi) {
         std::fprintf(stderr, "qncap: qnvfw.dll has no GetQNVideoDeviceAPI\n");
-        return 1;
+        return nullptr;
     }
     const DeviceFunctionTable *api = nullptr;
     uint32_t version = 0;
     getApi(&api, &version);
-    if (o.listModes) {
-        ListModes(*api, o);
-        return 0;
-    }
+    return api;
+}
 
-    CaptureMode mode{o.inputFormat, o.outputFormat, o.captureWidth, o.captureHeight,
-                     o.captureWidth * o.factor, o.captureHeight * o.factor, uint16_t(o.frameRate), 0};
-    if (!api->querySupport(0, &mode)) {
-        std::fprintf(stderr, "qncap: %s -> %s at %dx%d x%d: %s (%s)\n", PixelFormatName(o.inputFormat),
+// What must hold before a device is opened: the mode served, the folder
+// there, the picture or video accepted by the camera.
+bool Prepare(const DeviceFunctionTable &api, const Options &o, const CameraProbe &camera) {
+    CaptureMode mode = ModeOf(o, o.inputFormat, o.outputFormat, o.factor);
+    if (!api.querySupport(0, &mode)) {
+        std::fprintf(stderr, "qncap: %s -> %s at %dx%d x%d: %s (see --list-modes)\n", PixelFormatName(o.inputFormat),
                      PixelFormatName(o.outputFormat), o.captureWidth, o.captureHeight, o.factor,
-                     ErrorCodeName(DeviceErrorModeNotSupported).c_str(),
-                     ErrorCodeMeaning(DeviceErrorModeNotSupported, o.driver).c_str());
-        return 1;
+                     DescribeDeviceError(DeviceErrorModeNotSupported));
+        return false;
     }
     if (o.every != 0) {
         const std::string error = MakeDirectories(o.outDir);
         if (!error.empty()) {
             std::fprintf(stderr, "qncap: cannot create the folder '%s': %s\n", o.outDir.c_str(), error.c_str());
-            return 1;
+            return false;
         }
     }
-    const CameraProbe camera = CameraProbe::Find();
     const std::string problem = !o.picture.empty() ? camera.UsePicture(o.picture)
                                 : !o.video.empty()   ? camera.UseVideo(o.video)
                                                      : std::string();
     if (!problem.empty()) {
         std::fprintf(stderr, "qncap: cannot stream the %s '%s': %s\n", o.video.empty() ? "picture" : "video",
                      (o.video.empty() ? o.picture : o.video).c_str(), problem.c_str());
-        return 1;
+        return false;
     }
+    return true;
+}
 
+// Connects and opens a device in the options' mode; 0 on failure, with the
+// driver's result on stderr.
+unsigned long OpenDevice(const DeviceFunctionTable &api, const Options &o, CaptureMode &mode) {
+    mode = ModeOf(o, o.inputFormat, o.outputFormat, o.factor);
     unsigned long device = 0;
-    int32_t code = api->connect(GetModuleHandleA(nullptr), uint16_t(o.driver), &device);
-    if (code != DeviceErrorNone) return Fail("connecting the device", code, o.driver);
-    code = api->open(device, &mode);
-    if (code != DeviceErrorNone) {
-        api->disconnect(device);
-        return Fail("opening the capture session", code, o.driver);
+    int32_t code = api.connect(GetModuleHandleA(nullptr), uint16_t(o.driver), &device);
+    const char *failed = "connecting the device";
+    if (code == DeviceErrorNone) {
+        code = api.open(device, &mode);
+        failed = "opening the capture session";
+        if (code != DeviceErrorNone) api.disconnect(device);
     }
+    if (code == DeviceErrorNone) return device;
+    std::fprintf(stderr, "qncap: %s on capture driver %u failed: %s\n", failed, o.driver, DescribeDeviceError(code));
+    return 0;
+}
+
+struct Capture {
+    unsigned read = 0;
+    unsigned saved = 0;                 // frame files written
+    std::vector<RgbImage> sheetFrames;  // only the frames the contact sheet shows stay in memory
+    bool previewFailed = false;
+    bool windowClosed = false;
+    bool timedOut = false;
+    std::string failedWrite;  // "'path': the system's error"
+    double seconds = 0;
+    std::optional<uint32_t> produced;  // by the virtual camera while capturing
+    std::optional<CallbackTimes> times;
+};
+
+// Saves the frame if it is one to save, and shows it in the preview.
+void UseFrame(const Options &o, const CaptureBuffer &frame, const std::vector<unsigned> &sheetPicks,
+              PreviewWindow &preview, Capture &c) {
+    const bool save = o.every != 0 && c.read % o.every == 0;
+    if (!save && !o.preview) return;
+    RgbImage image = FrameToRgb(frame.format, frame.width, frame.height, frame.pixels);
+    if (o.upright) MakeUpright(image, o.inputFormat);
+    if (o.preview) ShowFrame(preview, image);
+    if (!save) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%05u.png", c.read);
+    const std::string path = o.outDir + name;
+    const std::string error = WriteWholeFile(path, EncodePng(image));
+    if (!error.empty()) {
+        c.failedWrite = "'" + path + "': " + error;
+        return;
+    }
+    if (std::find(sheetPicks.begin(), sheetPicks.end(), c.saved) != sheetPicks.end())
+        c.sheetFrames.push_back(std::move(image));
+    ++c.saved;
+}
+
+// The loop of every host: pump messages, test, read, use the frame, give
+// the slot back; until enough frames are read, the window is closed, a
+// file cannot be written or no frame comes.
+Capture CaptureFrames(const DeviceFunctionTable &api, unsigned long device, const CaptureMode &mode,
+                      const Options &o, const CameraProbe &camera) {
+    Capture c;
     const uint32_t producedAtStart = camera.FramesProduced().value_or(0);
     std::printf("capturing %u frames: %s %dx%d -> %s %dx%d at %u fps\n", o.frames, PixelFormatName(o.inputFormat),
                 o.captureWidth, o.captureHeight, PixelFormatName(o.outputFormat), mode.outputWidth,
                 mode.outputHeight, o.frameRate);
-
     PreviewWindow preview;
     PreviewStatus status(o, mode);
     if (o.preview && !OpenPreview(preview, mode.outputWidth, mode.outputHeight, status.Title())) {
         std::fprintf(stderr, "qncap: cannot open the preview window (error %lu)\n", GetLastError());
-        api->close(device);
-        api->disconnect(device);
-        return 1;
+        c.previewFailed = true;
+        return c;
     }
-    auto dropped = [&](unsigned read) -> std::optional<uint32_t> {
+    auto dropped = [&]() -> std::optional<uint32_t> {
         const auto produced = camera.FramesProduced();
         if (!produced) return std::nullopt;
         const uint32_t n = *produced - producedAtStart;
-        return n > read ? n - read : 0;
+        return n > c.read ? n - c.read : 0;
     };
 
     PVOID handler = AddVectoredExceptionHandler(1, OnDriverFault);
-    // Only the frames the contact sheet shows stay in memory.
     const std::vector<unsigned> sheetPicks = ContactSheetPicks(o);
-    std::vector<RgbImage> sheetFrames;
-    unsigned saved = 0;
     Progress progress;
-    unsigned read = 0;
-    bool timedOut = false;
-    std::string failedWrite;  // "path: the system's error"
     const auto start = std::chrono::steady_clock::now();
     auto lastFrame = start;
-    while (read < o.frames && !preview.closed && failedWrite.empty()) {
+    while (c.read < o.frames && c.failedWrite.empty()) {
         PumpMessages();
         if (preview.closed) break;
         int ready = 0;
         insideDeviceTest = true;
-        api->test(device, &ready);
+        api.test(device, &ready);
         insideDeviceTest = false;
         CaptureBuffer *frame = nullptr;
-        if (!ready || api->read(device, &frame) != DeviceErrorNone) {
+        if (!ready || api.read(device, &frame) != DeviceErrorNone) {
             if (std::chrono::steady_clock::now() - lastFrame > std::chrono::milliseconds(o.timeoutMs)) {
-                timedOut = true;
+                c.timedOut = true;
                 break;
             }
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
             continue;
         }
         lastFrame = std::chrono::steady_clock::now();
-        const bool save = o.every != 0 && read % o.every == 0;
-        if (save || o.preview) {
-            RgbImage image = FrameToRgb(frame->format, frame->width, frame->height, frame->pixels);
-            if (o.upright) MakeUpright(image, o.inputFormat);
-            if (o.preview) ShowFrame(preview, image);
-            if (save) {
-                char name[32];
-                std::snprintf(name, sizeof name, "/frame_%05u.png", read);
-                const std::string path = o.outDir + name;
-                const std::string error = WriteWholeFile(path, EncodePng(image));
-                if (!error.empty()) {
-                    failedWrite = "'" + path + "': " + error;
-                } else {
-                    if (std::find(sheetPicks.begin(), sheetPicks.end(), saved) != sheetPicks.end())
-                        sheetFrames.push_back(std::move(image));
-                    ++saved;
-                }
-            }
-        }
+        UseFrame(o, *frame, sheetPicks, preview, c);
         frame->inUse = 0;  // give the slot back
-        ++read;
-        progress.Show(read, o.frames);
+        ++c.read;
+        progress.Show(c.read, o.frames);
         if (o.preview)
-            if (const auto title = status.Update(read, dropped(read))) SetPreviewTitle(preview, *title);
+            if (const auto title = status.Update(c.read, dropped())) SetPreviewTitle(preview, *title);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const uint32_t produced = camera.FramesProduced().value_or(0) - producedAtStart;
-    const auto times = camera.Times();
-    api->close(device);
-    api->disconnect(device);
+    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (const auto produced = camera.FramesProduced()) c.produced = *produced - producedAtStart;
+    c.times = camera.Times();
     RemoveVectoredExceptionHandler(handler);
+    c.windowClosed = preview.closed;
     ClosePreview(preview);
+    return c;
+}
 
-    // A failed run leaves no contact sheet: the frames it would show are not all there.
-    unsigned written = saved;
-    if (!sheetFrames.empty() && failedWrite.empty()) {
-        const std::string sheet = o.outDir + "/contact_sheet.png";
-        const std::string error = WriteWholeFile(sheet, EncodePng(ContactSheet(sheetFrames, 4, 200)));
-        if (error.empty()) {
-            ++written;
-            std::printf("wrote %u frames and %s\n", saved, sheet.c_str());
-        } else {
-            failedWrite = "'" + sheet + "': " + error;
-        }
+// The contact sheet, after the device is closed. A failed run leaves none:
+// the frames it would show are not all there.
+unsigned WriteFiles(const Options &o, Capture &c) {
+    unsigned written = c.saved;
+    if (c.sheetFrames.empty() || !c.failedWrite.empty()) return written;
+    const std::string sheet = o.outDir + "/contact_sheet.png";
+    const std::string error = WriteWholeFile(sheet, EncodePng(ContactSheet(c.sheetFrames, 4, 200)));
+    if (!error.empty()) {
+        c.failedWrite = "'" + sheet + "': " + error;
+        return written;
     }
+    std::printf("wrote %u frames and %s\n", c.saved, sheet.c_str());
+    return written + 1;
+}
 
-    if (preview.closed) std::printf("stopped: the preview window was closed\n");
-    std::printf("frames read:           %u\n", read);
-    if (camera.present()) {
-        std::printf("frames produced:       %u\n", produced);
-        std::printf("frames dropped:        %u\n", produced > read ? produced - read : 0);
+// Prints the summary and gives the exit status.
+int Summarize(const Options &o, const Capture &c, unsigned written) {
+    if (c.windowClosed) std::printf("stopped: the preview window was closed\n");
+    std::printf("frames read:           %u\n", c.read);
+    if (c.produced) {
+        std::printf("frames produced:       %u\n", *c.produced);
+        std::printf("frames dropped:        %u\n", *c.produced > c.read ? *c.produced - c.read : 0);
     }
-    std::printf("frames per second:     %.1f\n", seconds > 0 ? read / seconds : 0.0);
+    std::printf("frames per second:     %.1f\n", c.seconds > 0 ? c.read / c.seconds : 0.0);
     if (o.every != 0) std::printf("files written:         %u\n", written);
-    if (times) {
-        std::printf("host wait per frame:   mean %.1f us, 99th percentile %.1f us\n", times->hostWait.meanMicros,
-                    times->hostWait.p99Micros);
-        std::printf("driver work per frame: mean %.1f us, 99th percentile %.1f us\n", times->driverWork.meanMicros,
-                    times->driverWork.p99Micros);
+    if (c.times) {
+        std::printf("host wait per frame:   mean %.1f us, 99th percentile %.1f us\n", c.times->hostWait.meanMicros,
+                    c.times->hostWait.p99Micros);
+        std::printf("driver work per frame: mean %.1f us, 99th percentile %.1f us\n",
+                    c.times->driverWork.meanMicros, c.times->driverWork.p99Micros);
     }
     if (faultsRaised)
         std::printf("faults raised by the driver: %u (last code 0x%08lX)\n", faultsRaised, lastRaisedFault);
-
-    if (!failedWrite.empty()) {
-        std::fprintf(stderr, "qncap: cannot write %s\n", failedWrite.c_str());
+    if (!c.failedWrite.empty()) {
+        std::fprintf(stderr, "qncap: cannot write %s\n", c.failedWrite.c_str());
         return 1;
     }
-    if (timedOut) {
-        std::fprintf(stderr, "qncap: no frame arrived for %u ms; read %u of %u\n", o.timeoutMs, read, o.frames);
+    if (c.timedOut) {
+        std::fprintf(stderr, "qncap: no frame arrived for %u ms; read %u of %u\n", o.timeoutMs, c.read, o.frames);
         return 1;
     }
     return 0;
+}
+
+int Run(const Options &o) {
+    const DeviceFunctionTable *api = LoadDriver();
+    if (!api) return 1;
+    if (o.listModes) {
+        ListModes(*api, o);
+        return 0;
+    }
+    const CameraProbe camera = CameraProbe::Find();
+    if (!Prepare(*api, o, camera)) return 1;
+    CaptureMode mode{};
+    const unsigned long device = OpenDevice(*api, o, mode);
+    if (!device) return 1;
+    Capture capture = CaptureFrames(*api, device, mode, o, camera);
+    api->close(device);
+    api->disconnect(device);
+    if (capture.previewFailed) return 1;
+    const unsigned written = WriteFiles(o, capture);
+    return Summarize(o, capture, written);
 }
 
 }  // namespace

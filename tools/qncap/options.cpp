@@ -54,7 +54,7 @@ const char *UsageText() {
            "      --preview         show the frames in a window as they are read; Esc or closing it stops\n"
            "      --upright         turn the frames upright in the window and the files (see README)\n"
            "      --timeout-ms N    give up when no frame arrives for this long (default 10000)\n"
-           "      --list-modes      print the served (input, output, factor) combinations and exit\n"
+           "      --list-modes      print the factors served for each input and output format and exit\n"
            "  -h, --help            this text\n";
 }
 

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "qnvfw.h"
+
 namespace qncap {
 
 struct Options {
     unsigned driver = 0;
-    int32_t inputFormat = 8;   // yv12
-    int32_t outputFormat = 3;  // rgb565
+    int32_t inputFormat = PixelFormatYV12;
+    int32_t outputFormat = PixelFormatRgb565;
     int32_t captureWidth = 160;
     int32_t captureHeight = 120;
     int32_t factor = 4;

@@ -147,9 +147,9 @@ void DeliverFrame(Capture &c, Stream &s) {
     bool faulting, fenced, guarded, numbered;
     {
         DriverLock lock;
-        const Driver &d = TheDriver();
+        Driver &d = TheDriver();
         source = d.frame;
-        format = d.format;
+        format = FormatOf(d, c.driver);
         number = d.framesCaptured;
         faulting = d.faultingFrame;
         fenced = d.fencedFrame;
@@ -226,8 +226,8 @@ void WaitServingSentMessages(HANDLE handle) {
 
 }  // namespace
 
-bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIELDCALLBACK yield,
-                  DWORD microSecPerFrame, uint32_t frameLimit) {
+bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBACK stream,
+                  CAPYIELDCALLBACK yield, DWORD microSecPerFrame, uint32_t frameLimit) {
     if (CaptureRunning(capture)) return false;
     if (capture.thread) CloseHandle(capture.thread);
     capture.thread = nullptr;
@@ -235,6 +235,7 @@ bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIE
     if (!capture.stopEvent) return false;
     ResetEvent(capture.stopEvent);
     capture.window = window;
+    capture.driver = driver;
     capture.stream = stream;
     capture.yield = yield;
     capture.periodMicros = microSecPerFrame;

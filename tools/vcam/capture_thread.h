@@ -17,6 +17,7 @@ struct Capture {
     HANDLE thread = nullptr;
     HANDLE stopEvent = nullptr;
     HWND window = nullptr;
+    unsigned driver = 0;  // whose format the frames are in
     CAPVIDEOCALLBACK stream = nullptr;
     CAPYIELDCALLBACK yield = nullptr;
     int64_t periodMicros = 0;
@@ -33,8 +34,8 @@ struct Capture {
 };
 
 // Starts the thread; false when one is still running or it cannot start.
-bool StartCapture(Capture &capture, HWND window, CAPVIDEOCALLBACK stream, CAPYIELDCALLBACK yield,
-                  DWORD microSecPerFrame, uint32_t frameLimit);
+bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBACK stream,
+                  CAPYIELDCALLBACK yield, DWORD microSecPerFrame, uint32_t frameLimit);
 // True until the thread has ended.
 bool CaptureRunning(const Capture &capture);
 // Called on the window's thread as it answers WM_CAP_GET_USER_DATA sent from

@@ -1,8 +1,10 @@
-// The capture window: its class, its procedure and capCreateCaptureWindowA.
+// The capture window: its class, its procedure and capCreateCaptureWindowA;
+// capGetDriverDescriptionA.
 #include "capture_window.h"
 
 #include "driver.h"
 #include "messages.h"
+#include "profiles.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -73,4 +75,26 @@ extern "C" HWND WINAPI capCreateCaptureWindowA(LPCSTR title, DWORD style, int x,
     DriverLock lock;
     ++TheDriver().stats.windowsCreated;
     return hwnd;
+}
+
+// As the system's service documents it: TRUE with the name and version of
+// the driver at the index, each cut to its buffer and ended with a zero;
+// FALSE when no driver has the index.
+extern "C" BOOL WINAPI capGetDriverDescriptionA(UINT index, LPSTR name, int nameBytes, LPSTR version,
+                                                int versionBytes) {
+    using namespace vcam;
+    int profile;
+    {
+        DriverLock lock;
+        const Driver &d = TheDriver();
+        if (index >= d.count) return FALSE;
+        profile = ProfileOf(d, index);
+    }
+    const auto copy = [](LPSTR out, int bytes, const char *text) {
+        if (!out || bytes <= 0) return;
+        lstrcpynA(out, text, bytes);
+    };
+    copy(name, nameBytes, ProfileName(profile));
+    copy(version, versionBytes, ProfileVersion(profile));
+    return TRUE;
 }

@@ -17,6 +17,7 @@ struct CaptureWindow {
     HWND hwnd = nullptr;
     LPARAM userData = 0;
     bool connected = false;
+    unsigned driver = 0;  // the index connected
     CAPTUREPARMS sequence{};  // the window's own, from its creation on
     CAPVIDEOCALLBACK stream = nullptr;
     CAPYIELDCALLBACK yield = nullptr;

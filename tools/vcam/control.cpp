@@ -1,5 +1,6 @@
 // The control interface of vcam.h.
 #include "driver.h"
+#include "profiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +27,12 @@ std::vector<uint8_t> CopyOrZeros(const void *data, uint32_t size) {
     return bytes;
 }
 
+// Copies up to `capacity` bytes of a format block; returns its whole size.
+uint32_t CopyOut(const std::vector<uint8_t> &format, void *block, uint32_t capacity) {
+    if (block) std::memcpy(block, format.data(), std::min<size_t>(capacity, format.size()));
+    return uint32_t(format.size());
+}
+
 }  // namespace
 
 extern "C" {
@@ -38,6 +45,29 @@ void VcamReset(void) {
 void VcamSetDriverCount(unsigned count) {
     DriverLock lock;
     TheDriver().count = count;
+}
+
+void VcamSetDriverProfile(unsigned index, int profile) {
+    if (index >= vcam::kMaxProfiles) return;
+    DriverLock lock;
+    vcam::CameraDriver &camera = TheDriver().cameras[index];
+    camera.profile = profile;
+    camera.format = profile == VcamProfileAnyFormat ? std::vector<uint8_t>() : vcam::OwnFormat(profile);
+}
+
+uint32_t VcamGetDriverFormat(unsigned index, void *block, uint32_t capacity) {
+    DriverLock lock;
+    return CopyOut(vcam::FormatOf(TheDriver(), index), block, capacity);
+}
+
+void VcamKeepSizeFor(uint32_t compression) {
+    DriverLock lock;
+    TheDriver().keepSizeFor = compression;
+}
+
+uint32_t VcamStreamFormat(void *block, uint32_t capacity) {
+    DriverLock lock;
+    return CopyOut(TheDriver().streamFormat, block, capacity);
 }
 
 void VcamSetFailures(uint32_t mask) {
@@ -71,9 +101,7 @@ void VcamSetFormat(const void *block, uint32_t size) {
 
 uint32_t VcamGetFormat(void *block, uint32_t capacity) {
     DriverLock lock;
-    const std::vector<uint8_t> &format = TheDriver().format;
-    if (block) std::memcpy(block, format.data(), std::min<size_t>(capacity, format.size()));
-    return uint32_t(format.size());
+    return CopyOut(TheDriver().format, block, capacity);
 }
 
 void VcamSetFrame(const void *data, uint32_t size, uint32_t bytesUsed) {

@@ -1,6 +1,6 @@
 #include "driver.h"
 
-#include <cstring>
+#include "profiles.h"
 
 namespace vcam {
 
@@ -35,20 +35,6 @@ CAPTUREPARMS DefaultSequence() {
     return p;
 }
 
-std::vector<uint8_t> DefaultFormat() {
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = 320;
-    h.biHeight = 240;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    h.biCompression = BI_RGB;
-    h.biSizeImage = 320 * 240 * 3;
-    std::vector<uint8_t> block(sizeof h);
-    std::memcpy(block.data(), &h, sizeof h);
-    return block;
-}
-
 }  // namespace
 
 DriverLock::DriverLock() { AcquireSRWLockExclusive(&g_lock); }
@@ -58,9 +44,10 @@ Driver &TheDriver() {
     static Driver driver = [] {
         Driver d;
         ResetDriver(d);
-        // Until a test takes control, the service behaves like a camera.
+        // Until a test takes control, the service behaves like cameras.
         d.freeRunning = true;
         d.frame.kind = FrameKind::TestPattern;
+        UseCameraProfiles(d);
         return d;
     }();
     return driver;
@@ -70,7 +57,7 @@ void ResetDriver(Driver &driver) {
     const VcamStats live = driver.stats;
     driver = Driver{};
     driver.windowSequence = DefaultSequence();
-    driver.format = DefaultFormat();
+    driver.format = OwnFormat(VcamProfileAnyFormat);
     driver.stats.windowsAlive = live.windowsAlive;
     driver.stats.connected = live.connected;
     driver.stats.capturing = live.capturing;
@@ -80,6 +67,21 @@ void ResetDriver(Driver &driver) {
 }
 
 bool Failing(const Driver &driver, uint32_t failure) { return (driver.failures & failure) != 0; }
+
+int ProfileOf(const Driver &driver, unsigned index) {
+    return index < kMaxProfiles ? driver.cameras[index].profile : VcamProfileAnyFormat;
+}
+
+std::vector<uint8_t> &FormatOf(Driver &driver, unsigned index) {
+    if (ProfileOf(driver, index) == VcamProfileAnyFormat) return driver.format;
+    return driver.cameras[index].format;
+}
+
+void UseCameraProfiles(Driver &driver) {
+    driver.count = 3;
+    driver.cameras[1] = {VcamProfileUvcWebcam, OwnFormat(VcamProfileUvcWebcam)};
+    driver.cameras[2] = {VcamProfileNv12Camera, OwnFormat(VcamProfileNv12Camera)};
+}
 
 HANDLE ProgressEvent() {
     static const HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);

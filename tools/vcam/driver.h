@@ -22,13 +22,24 @@ struct LogRecord {
     std::vector<uint8_t> data;  // at most sizeof VcamLogEntry::data bytes
 };
 
+// A driver index's own state, beyond the shared one of the any-format drivers.
+struct CameraDriver {
+    int profile = VcamProfileAnyFormat;
+    std::vector<uint8_t> format;  // current format; unused for VcamProfileAnyFormat
+};
+
+constexpr unsigned kMaxProfiles = 16;
+
 struct Driver {
     unsigned count = 1;
+    CameraDriver cameras[kMaxProfiles];  // by driver index; beyond, any-format drivers
+    uint32_t keepSizeFor = 0;            // VcamKeepSizeFor's compression
+    std::vector<uint8_t> streamFormat;   // the format the last capture started with
     uint32_t failures = 0;
     uint32_t formatReads = 0;  // WM_CAP_GET_VIDEOFORMAT with a block since the failures were set
     CAPTUREPARMS windowSequence{};  // what every new capture window's settings start as
     unsigned indexDivisor = 1;      // divides each capture's frame limit, for tests
-    std::vector<uint8_t> format;
+    std::vector<uint8_t> format;  // of the any-format drivers
     FrameSource frame;
     std::string refusal;  // why the last VcamUsePicture or VcamUseVideo refused its file
     bool faultingFrame = false;
@@ -71,6 +82,14 @@ Driver &TheDriver();
 void ResetDriver(Driver &driver);
 
 bool Failing(const Driver &driver, uint32_t failure);
+
+int ProfileOf(const Driver &driver, unsigned index);
+// The current format of the driver at `index`.
+std::vector<uint8_t> &FormatOf(Driver &driver, unsigned index);
+
+// The drivers a process starts with: index 0 any format, 1 the webcam, 2
+// the NV12 camera.
+void UseCameraProfiles(Driver &driver);
 
 // Set by a capture thread after each frame and when it ends; auto-reset, for
 // the one thread waiting in VcamDeliver.

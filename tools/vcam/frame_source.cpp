@@ -15,10 +15,13 @@ struct Compression {
     int32_t format;
 };
 
-constexpr Compression kPlanar[] = {
+constexpr Compression kFourCCs[] = {
     {MAKEFOURCC('Y', 'V', '1', '2'), 8},
     {MAKEFOURCC('I', '4', '2', '0'), 9},
     {MAKEFOURCC('I', 'Y', 'U', 'V'), 10},
+    {DWORD(kFormatYuy2), kFormatYuy2},
+    {DWORD(kFormatUyvy), kFormatUyvy},
+    {DWORD(kFormatNv12), kFormatNv12},
 };
 
 struct Packed {
@@ -30,13 +33,25 @@ constexpr Packed kPacked[] = {{8, 1}, {16, 2}, {24, 6}, {4, 11}};
 
 int32_t FormatOf(const BITMAPINFOHEADER &h) {
     if (h.biCompression != BI_RGB) {
-        for (const Compression &c : kPlanar)
+        for (const Compression &c : kFourCCs)
             if (c.fourcc == h.biCompression) return c.format;
         return 0;
     }
     for (const Packed &p : kPacked)
         if (p.bits == h.biBitCount) return p.format;
     return 0;
+}
+
+// The packed YUV formats' frames are theirs whatever biBitCount says; the
+// planar ones take bits x width x height / 8.
+uint64_t FourCCImageBytes(int32_t format, WORD bits, int width, int height) {
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    switch (format) {
+    case kFormatYuy2:
+    case kFormatUyvy: return 2 * pixels;
+    case kFormatNv12: return pixels + 2 * (uint64_t(width + 1) / 2) * (uint64_t(height + 1) / 2);
+    default: return uint64_t(bits) * pixels / 8;
+    }
 }
 
 // Turns the picture upside down.
@@ -93,7 +108,7 @@ FrameLayout DescribeFormat(const std::vector<uint8_t> &format) {
     if (h.biCompression == BI_RGB)
         layout.imageBytes = DibRowBytes(layout.width, h.biBitCount) * uint64_t(layout.height);
     else if (layout.format != 0)
-        layout.imageBytes = uint64_t(h.biBitCount) * uint64_t(layout.width) * uint64_t(layout.height) / 8;
+        layout.imageBytes = FourCCImageBytes(layout.format, h.biBitCount, layout.width, layout.height);
     layout.bytes = h.biSizeImage ? h.biSizeImage : uint32_t(layout.imageBytes);
     return layout;
 }

@@ -33,12 +33,13 @@ struct FrameSource {
 
 // What a video format block asks the driver to deliver.
 struct FrameLayout {
-    int32_t format = 0;  // PixelFormat code; 0 when the block names none
+    int32_t format = 0;  // PixelFormat code or kFormat FOURCC (picture.h); 0 when the block names none
     int width = 0;
     int height = 0;      // rows, whatever the sign of biHeight
     bool topDown = false;  // a packed format with a negative biHeight
     // What a whole frame takes: padded rows for uncompressed formats, bits x
-    // width x height / 8 for the planar ones, 0 for other compressions.
+    // width x height / 8 for the planar ones, the packed 4:2:2 and NV12
+    // frames' own sizes, 0 for other compressions.
     uint64_t imageBytes = 0;
     uint32_t bytes = 0;  // biSizeImage, or imageBytes when that is 0
 };

@@ -5,7 +5,10 @@
 // - WM_CAP_SET_USER_DATA and the callbacks cannot change while capture runs.
 // - WM_CAP_SET_VIDEOFORMAT takes only a block that holds what its header
 //   promises, with a biSizeImage that only an uncompressed format may leave
-//   0; an 8-bit driver keeps its own palette.
+//   0, and only a format the driver offers (profiles.cpp); an 8-bit driver
+//   keeps its own palette.
+// - Each driver index has its own format (the any-format ones share one),
+//   and capGetDriverDescriptionA names each index below the count.
 // - Frames come as the driver lays them out, bitmap rows padded to 32-bit
 //   words; dwCurrentVideoFrame counts every frame that fell due,
 //   dwCurrentVideoFramesDropped those that fell due while the stream
@@ -21,6 +24,7 @@
 
 #include "driver.h"
 #include "picture.h"
+#include "profiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,6 +49,7 @@ LRESULT Connect(CaptureWindow &w, WPARAM index, LPARAM) {
     if (Failing(d, VcamFailConnect) || index >= d.count) return 0;
     Track(d.stats.connected, w.connected, true);
     w.connected = true;
+    w.driver = unsigned(index);
     return 1;
 }
 
@@ -88,16 +93,17 @@ LRESULT SetSequence(CaptureWindow &w, WPARAM size, LPARAM block) {
 
 // Without a block: the size of the format. With one: fills it (up to its
 // size) and returns the format's size, as the system's service does.
-LRESULT GetVideoFormat(CaptureWindow &, WPARAM size, LPARAM block) {
+LRESULT GetVideoFormat(CaptureWindow &w, WPARAM size, LPARAM block) {
     DriverLock lock;
     Driver &d = TheDriver();
-    if (!block) return Failing(d, VcamFailFormatSize) ? 0 : LRESULT(d.format.size());
+    const std::vector<uint8_t> &format = FormatOf(d, w.driver);
+    if (!block) return Failing(d, VcamFailFormatSize) ? 0 : LRESULT(format.size());
     if (Failing(d, VcamFailGetFormat)) return 0;
     const uint32_t earlierReads = d.formatReads++;
     if (earlierReads > 0 && Failing(d, VcamFailSecondGetFormat)) return 0;
     if (earlierReads > 1 && Failing(d, VcamFailThirdGetFormat)) return 0;
-    std::memcpy(reinterpret_cast<void *>(block), d.format.data(), std::min<size_t>(size, d.format.size()));
-    return LRESULT(d.format.size());
+    std::memcpy(reinterpret_cast<void *>(block), format.data(), std::min<size_t>(size, format.size()));
+    return LRESULT(format.size());
 }
 
 BITMAPINFOHEADER HeaderOf(const std::vector<uint8_t> &format) {
@@ -130,7 +136,8 @@ std::vector<uint8_t> OwnPalette(const std::vector<uint8_t> &format) {
     return {palette, palette + kCameraPaletteSize * sizeof(RGBQUAD)};
 }
 
-LRESULT SetVideoFormat(CaptureWindow &, WPARAM size, LPARAM block) {
+// A camera keeps to the formats it lists (profiles.cpp).
+LRESULT SetVideoFormat(CaptureWindow &w, WPARAM size, LPARAM block) {
     if (!block || size < kHeaderBytes) return 0;
     const auto *bytes = reinterpret_cast<const uint8_t *>(block);
     std::vector<uint8_t> format(bytes, bytes + size);
@@ -138,14 +145,21 @@ LRESULT SetVideoFormat(CaptureWindow &, WPARAM size, LPARAM block) {
     if (header.biSize != kHeaderBytes || !HoldsWhatItPromises(format)) return 0;
     DriverLock lock;
     Driver &d = TheDriver();
-    if (Failing(d, VcamFailSetFormat)) return 0;
+    if (Failing(d, VcamFailSetFormat) || !Offers(ProfileOf(d, w.driver), header)) return 0;
+    std::vector<uint8_t> &current = FormatOf(d, w.driver);
     if (header.biCompression == BI_RGB && header.biBitCount == 8) {
-        const std::vector<uint8_t> palette = OwnPalette(d.format);
+        const std::vector<uint8_t> palette = OwnPalette(current);
         header.biClrUsed = palette.size() / sizeof(RGBQUAD) == 256 ? 0 : DWORD(palette.size() / sizeof(RGBQUAD));
         format.assign(reinterpret_cast<const uint8_t *>(&header), reinterpret_cast<const uint8_t *>(&header + 1));
         format.insert(format.end(), palette.begin(), palette.end());
     }
-    d.format = std::move(format);
+    if (d.keepSizeFor != 0 && header.biCompression == d.keepSizeFor) {
+        const BITMAPINFOHEADER kept = HeaderOf(current);
+        header.biWidth = kept.biWidth;
+        header.biHeight = kept.biHeight;
+        std::memcpy(format.data(), &header, kHeaderBytes);
+    }
+    current = std::move(format);
     return 1;
 }
 
@@ -177,7 +191,13 @@ LRESULT SequenceNoFile(CaptureWindow &w, WPARAM, LPARAM) {
         if (Failing(d, VcamFailStartCapture)) return 0;
         frameLimit = (w.sequence.dwIndexSize ? w.sequence.dwIndexSize : kDefaultIndexSize) / d.indexDivisor;
     }
-    return StartCapture(w.capture, w.hwnd, w.stream, w.yield, w.sequence.dwRequestMicroSecPerFrame, frameLimit);
+    if (!StartCapture(w.capture, w.hwnd, w.driver, w.stream, w.yield, w.sequence.dwRequestMicroSecPerFrame,
+                      frameLimit))
+        return 0;
+    DriverLock lock;
+    Driver &d = TheDriver();
+    d.streamFormat = FormatOf(d, w.driver);
+    return 1;
 }
 
 LRESULT Abort(CaptureWindow &w, WPARAM, LPARAM) {
@@ -191,11 +211,11 @@ LRESULT GetStatus(CaptureWindow &w, WPARAM size, LPARAM block) {
     status.fCapturingNow = CaptureRunning(w.capture);
     {
         DriverLock lock;
-        const Driver &d = TheDriver();
+        Driver &d = TheDriver();
         if (Failing(d, VcamFailGetStatus) || !block) return 0;
-        if (d.format.size() >= kHeaderBytes) {
-            BITMAPINFOHEADER header;
-            std::memcpy(&header, d.format.data(), sizeof header);
+        const std::vector<uint8_t> &format = FormatOf(d, w.driver);
+        if (format.size() >= kHeaderBytes) {
+            const BITMAPINFOHEADER header = HeaderOf(format);
             status.uiImageWidth = UINT(header.biWidth);
             status.uiImageHeight = UINT(std::abs(header.biHeight));
         }

@@ -96,30 +96,85 @@ uint8_t PaletteIndex(const uint8_t *px) {
     return uint8_t(best);
 }
 
+const uint8_t *PixelAt(const Picture &p, int x, int y) { return &p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3]; }
+
+// The luma plane, top row first, rows tightly packed.
+void EncodeLuma(const Picture &p, uint8_t *y) {
+    for (int row = 0; row < p.height; ++row)
+        for (int col = 0; col < p.width; ++col) y[size_t(row) * size_t(p.width) + size_t(col)] = Bt601Luma(PixelAt(p, col, row));
+}
+
+// The chroma of the cols x rows block at (x, y): that of its mean colour.
+Bt601Chroma ChromaOfBlock(const Picture &p, int x, int y, int cols, int rows) {
+    const double n = cols * rows;
+    double r = 0, g = 0, b = 0;
+    for (int dy = 0; dy < rows; ++dy)
+        for (int dx = 0; dx < cols; ++dx) {
+            const uint8_t *px = PixelAt(p, x + dx, y + dy);
+            r += px[0] / n, g += px[1] / n, b += px[2] / n;
+        }
+    return ChromaOf(r, g, b);
+}
+
+// Planar 4:2:0: one chroma pair per 2 x 2 block, an odd last column and
+// row without their own; the second chroma plane starts a quarter of the
+// luma plane after the first (YV12 puts Cr first, I420 and IYUV Cb).
 void EncodePlanar(const Picture &p, bool crFirst, std::vector<uint8_t> &out) {
     const int w = p.width, h = p.height, wc = w / 2, hc = h / 2;
     const size_t lumaBytes = size_t(w) * size_t(h);
     uint8_t *y = out.data();
+    EncodeLuma(p, y);
     uint8_t *first = y + lumaBytes;
     uint8_t *second = first + lumaBytes / 4;
     uint8_t *cb = crFirst ? second : first;
     uint8_t *cr = crFirst ? first : second;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) {
-            const uint8_t *px = &p.rgb[(size_t(row) * size_t(w) + size_t(col)) * 3];
-            y[size_t(row) * size_t(w) + size_t(col)] = ClampToByte(16 + 0.257 * px[0] + 0.504 * px[1] + 0.098 * px[2]);
-        }
     for (int j = 0; j < hc; ++j)
         for (int i = 0; i < wc; ++i) {
-            double r = 0, g = 0, b = 0;
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx) {
-                    const uint8_t *px = &p.rgb[(size_t(2 * j + dy) * size_t(w) + size_t(2 * i + dx)) * 3];
-                    r += px[0] / 4.0, g += px[1] / 4.0, b += px[2] / 4.0;
-                }
-            cb[size_t(j) * size_t(wc) + size_t(i)] = ClampToByte(128 - 0.148 * r - 0.291 * g + 0.439 * b);
-            cr[size_t(j) * size_t(wc) + size_t(i)] = ClampToByte(128 + 0.439 * r - 0.368 * g - 0.071 * b);
+            const Bt601Chroma c = ChromaOfBlock(p, 2 * i, 2 * j, 2, 2);
+            cb[size_t(j) * size_t(wc) + size_t(i)] = c.cb;
+            cr[size_t(j) * size_t(wc) + size_t(i)] = c.cr;
         }
+}
+
+// NV12: the luma plane, then one plane of Cb, Cr pairs, one pair per 2 x 2
+// block; an odd last column or row has pairs of its own, from the pixels
+// it has. At even sizes these are the planar formats' samples.
+void EncodeNv12(const Picture &p, std::vector<uint8_t> &out) {
+    const int w = p.width, h = p.height, wc = (w + 1) / 2, hc = (h + 1) / 2;
+    EncodeLuma(p, out.data());
+    uint8_t *pairs = out.data() + size_t(w) * size_t(h);
+    for (int j = 0; j < hc; ++j)
+        for (int i = 0; i < wc; ++i) {
+            const Bt601Chroma c = ChromaOfBlock(p, 2 * i, 2 * j, std::min(2, w - 2 * i), std::min(2, h - 2 * j));
+            uint8_t *pair = pairs + (size_t(j) * size_t(wc) + size_t(i)) * 2;
+            pair[0] = c.cb;
+            pair[1] = c.cr;
+        }
+}
+
+// 4:2:2: each row's pixel pairs share the chroma of their mean colour; an
+// odd last pixel has its own and keeps only its Cb (Y, Cb for YUY2, Cb, Y
+// for UYVY), as rows of 2 x width bytes hold.
+void Encode422(const Picture &p, bool lumaFirst, std::vector<uint8_t> &out) {
+    const int w = p.width;
+    for (int row = 0; row < p.height; ++row) {
+        uint8_t *line = out.data() + size_t(row) * size_t(w) * 2;
+        for (int x = 0; x < w; x += 2) {
+            const int cols = std::min(2, w - x);
+            const Bt601Chroma c = ChromaOfBlock(p, x, row, cols, 1);
+            uint8_t *pair = line + size_t(x) * 2;
+            const uint8_t y0 = Bt601Luma(PixelAt(p, x, row));
+            if (lumaFirst) {
+                pair[0] = y0;
+                pair[1] = c.cb;
+                if (cols == 2) pair[2] = Bt601Luma(PixelAt(p, x + 1, row)), pair[3] = c.cr;
+            } else {
+                pair[0] = c.cb;
+                pair[1] = y0;
+                if (cols == 2) pair[2] = c.cr, pair[3] = Bt601Luma(PixelAt(p, x + 1, row));
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -206,6 +261,12 @@ Picture LoadPicture(const std::string &path, int width, int height) {
 
 uint8_t ClampToByte(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
+uint8_t Bt601Luma(const uint8_t *rgb) { return ClampToByte(16 + 0.257 * rgb[0] + 0.504 * rgb[1] + 0.098 * rgb[2]); }
+
+Bt601Chroma ChromaOf(double r, double g, double b) {
+    return {ClampToByte(128 - 0.148 * r - 0.291 * g + 0.439 * b), ClampToByte(128 + 0.439 * r - 0.368 * g - 0.071 * b)};
+}
+
 const uint32_t *CameraPalette() { return kPalette.data(); }
 
 uint64_t DibRowBytes(int width, int bits) { return (uint64_t(width) * uint64_t(bits) + 31) / 32 * 4; }
@@ -219,6 +280,12 @@ void EncodeFrame(const Picture &p, int32_t format, uint32_t frameBytes, std::vec
     switch (format) {
     case 8: case 9: case 10:
         if (fits(pixels + 2 * (pixels / 4))) EncodePlanar(p, format == 8, out);
+        return;
+    case kFormatNv12:
+        if (fits(pixels + 2 * (size_t(w + 1) / 2) * (size_t(h + 1) / 2))) EncodeNv12(p, out);
+        return;
+    case kFormatYuy2: case kFormatUyvy:
+        if (fits(pixels * 2)) Encode422(p, format == kFormatYuy2, out);
         return;
     case 1: case 2: case 6: case 11: break;
     default: return;

@@ -58,12 +58,38 @@ uint64_t DibRowBytes(int width, int bits);
 // that shows, should it ever reach a picture.
 constexpr uint8_t kRowPadding = 0xA5;
 
+// The camera's one conversion from RGB to YUV: BT.601 video range, as
+// Microsoft's "Recommended 8-Bit YUV Formats for Video Rendering" gives it,
+// in exact arithmetic and rounded to the nearest level:
+//   Y  =  16 + 0.257 R + 0.504 G + 0.098 B
+//   Cb = 128 - 0.148 R - 0.291 G + 0.439 B
+//   Cr = 128 + 0.439 R - 0.368 G - 0.071 B
+// A chroma sample shared by several pixels is that of their mean colour.
+uint8_t Bt601Luma(const uint8_t *rgb);
+struct Bt601Chroma {
+    uint8_t cb, cr;
+};
+Bt601Chroma ChromaOf(double r, double g, double b);
+
+// The formats a camera delivers that have no pixel format code of the
+// driver's host interface, named by their FOURCC.
+constexpr int32_t FourCC(char a, char b, char c, char d) {
+    return int32_t(uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+                   uint32_t(uint8_t(d)) << 24);
+}
+constexpr int32_t kFormatYuy2 = FourCC('Y', 'U', 'Y', '2');
+constexpr int32_t kFormatUyvy = FourCC('U', 'Y', 'V', 'Y');
+constexpr int32_t kFormatNv12 = FourCC('N', 'V', '1', '2');
+
 // The frame as the driver delivers it for a format code: bottom-up
 // device-independent bitmaps for palettised, RGB555, RGB24 and four-bit grey
 // (the first row in memory is the bottom row of the picture), each row
 // padded to whole 32-bit words with kRowPadding (for four-bit grey at an odd
 // width also the low half of the row's last byte); top-down BT.601
-// video-range planes for YV12, I420 and IYUV, tightly packed. `out` becomes
+// video-range planes for YV12, I420 and IYUV, tightly packed; for the
+// FOURCC codes above top-down tightly packed rows: 4:2:2 pixel pairs (Y0 Cb
+// Y1 Cr for YUY2, Cb Y0 Cr Y1 for UYVY) and NV12's luma plane followed by
+// one plane of Cb, Cr pairs (half the width and height, rounded up). `out` becomes
 // `frameBytes` long; a picture that does not fit leaves it zero.
 void EncodeFrame(const Picture &picture, int32_t format, uint32_t frameBytes, std::vector<uint8_t> &out);
 

@@ -12,8 +12,14 @@
  * When a process loads the service, before any VcamReset, it behaves like a
  * real camera: the defaults below except that delivery is free-running and
  * the frames are the moving test pattern (VcamUseTestPattern). That is what
- * a host such as qncap sees. VcamReset switches to the test defaults:
- * lock-step delivery of an all-zero frame.
+ * a host such as qncap sees, with three drivers: index 0 of
+ * VcamProfileAnyFormat, 1 VcamProfileUvcWebcam and 2 VcamProfileNv12Camera.
+ * VcamReset switches to the test defaults: lock-step delivery of an
+ * all-zero frame, one driver of VcamProfileAnyFormat.
+ *
+ * capCreateCaptureWindowA and capGetDriverDescriptionA are the system
+ * service's own functions; capGetDriverDescriptionA gives each driver index
+ * below the count the name and version of its profile.
  */
 #ifndef QNVFW_VCAM_H
 #define QNVFW_VCAM_H
@@ -53,7 +59,8 @@ enum VcamFailure {
     VcamFailThirdGetFormat = 1 << 10
 };
 
-/* Back to the test defaults: one driver at index 0; capture windows that
+/* Back to the test defaults: one driver at index 0, every index of
+ * VcamProfileAnyFormat, no VcamKeepSizeFor; capture windows that
  * start from avicap's documented CAPTUREPARMS (dwRequestMicroSecPerFrame
  * 66667, fMakeUserHitOKToCapture 0, wPercentDropForError 10, fYield 0,
  * dwIndexSize 0, wChunkGranularity 0, wNumVideoRequested 10, fCaptureAudio 1
@@ -73,6 +80,38 @@ VCAM_API void VcamReset(void);
 
 /* Drivers 0 .. count-1 connect; any other index is refused. */
 VCAM_API void VcamSetDriverCount(unsigned count);
+
+/* What the driver at an index models (profiles.cpp has the notes). */
+enum VcamProfile {
+    /* Every format at any size. The drivers of this profile share one
+     * format block, VcamSetFormat's. */
+    VcamProfileAnyFormat = 0,
+    /* A UVC webcam behind the system's WDM bridge. Its own format is YUY2
+     * 640 x 480; it takes YUY2 (biBitCount 16) at 160 x 120, 176 x 144,
+     * 320 x 240, 352 x 288 and 640 x 480 and MJPG (biBitCount 24) at those
+     * sizes and at 1280 x 720 and 1920 x 1080, each with a positive
+     * biHeight, and refuses every other format: WM_CAP_SET_VIDEOFORMAT
+     * returns FALSE. MJPG frames are zeros. */
+    VcamProfileUvcWebcam = 1,
+    /* A camera whose own format is NV12 1280 x 720: NV12 (biBitCount 12) at
+     * the webcam's YUY2 sizes and 1280 x 720, YUY2 at the webcam's sizes. */
+    VcamProfileNv12Camera = 2
+};
+/* Gives the driver at `index` a profile; a camera profile starts from its
+ * own format, kept apart from every other driver's. Up to 16 indexes. */
+VCAM_API void VcamSetDriverProfile(unsigned index, int profile);
+/* The current format block of the driver at `index`, as VcamGetFormat.
+ * Returns its size. */
+VCAM_API uint32_t VcamGetDriverFormat(unsigned index, void *block, uint32_t capacity);
+/* A driver that says yes to a size it cannot deliver: from now on
+ * WM_CAP_SET_VIDEOFORMAT with this biCompression (0 for none), when the
+ * driver takes the format, returns TRUE but keeps the width and height of
+ * the driver's current format, which a read back then shows. */
+VCAM_API void VcamKeepSizeFor(uint32_t compression);
+/* The format block of the driver whose capture started last, as it was when
+ * WM_CAP_SEQUENCE_NOFILE started it: what the camera streams. Returns its
+ * size, 0 when no capture has started since load or the last reset. */
+VCAM_API uint32_t VcamStreamFormat(void *block, uint32_t capacity);
 VCAM_API void VcamSetFailures(uint32_t mask);
 
 /* CAPTUREPARMS belong to each capture window, as with the system's service:
@@ -86,9 +125,10 @@ VCAM_API void VcamGetSequence(CAPTUREPARMS *parms);
  * divides that limit (1 after VcamReset, as is 0), so that a test reaches
  * it: with 8738 the default allows 4 frames and the largest, 324,000, 37. */
 VCAM_API void VcamScaleIndexLimit(unsigned divisor);
-/* The driver's video format block, process-wide like a real driver's
- * state. Set replaces it; WM_CAP_SET_VIDEOFORMAT, when it succeeds, makes
- * what was sent the current format, with one exception: an 8-bit format
+/* The video format block of the drivers of VcamProfileAnyFormat,
+ * process-wide like a real driver's state. Set replaces it;
+ * WM_CAP_SET_VIDEOFORMAT, when it succeeds, makes what was sent the
+ * current format of the connected driver, with one exception: an 8-bit format
  * keeps the driver's own colour table (that of its current format when that
  * is 8-bit and has one, else the camera's 256 colours), as an 8-bit driver
  * keeps its palette, which has messages of its own. The message refuses a

@@ -85,7 +85,8 @@ std::string OpenVideo(const std::string &path, Video &video) {
     if (std::string problem = ParseHeader(line, video); !problem.empty()) return problem;
     const uint64_t frameBytes = FrameBytes(video.width, video.height);
     for (uint64_t at = uint64_t(in.tellg()); at < fileBytes; at = uint64_t(in.tellg())) {
-        const std::string frame = "frame " + std::to_string(video.frames.size() + 1);
+        // Counted from 0, like the frames qncap writes.
+        const std::string frame = "frame " + std::to_string(video.frames.size());
         if (!ReadLine(in, line)) return frame + " is truncated (its FRAME line does not end)";
         if (line.rfind("FRAME", 0) != 0) return frame + " does not start with FRAME";
         const uint64_t planes = uint64_t(in.tellg());
