@@ -11,6 +11,9 @@
 #error "QNVFW_SIMD_REGION names the tier"
 #endif
 
+// The kernels check their tier's part with <concepts>.
+#include <concepts>
+
 #include "simd/tiers.h"
 
 #define QNVFW_REGION_PRAGMA_TEXT(text) _Pragma(#text)
