@@ -39,6 +39,9 @@ struct CaptureDevice {
     uint32_t calls;                       // entry-point calls running on it, plus one while a session is open
     SessionState sessionState;
     DWORD sessionThread;                  // the thread that opened the session and owns its windows
+    // That thread, open (SYNCHRONIZE) while the session is: whether it has
+    // ended, and so that its ID cannot go to a new thread meanwhile.
+    HANDLE sessionThreadHandle;
 };
 
 // A device in its state at creation, or null when memory is short.

@@ -18,7 +18,20 @@ CaptureDevice **LinkTo(unsigned long handle) {
     return link;
 }
 
-bool OnCallingThread(const CaptureDevice &device) { return device.sessionThread == GetCurrentThreadId(); }
+// The ID alone could be a new thread's once the owner has ended; while
+// the handle is open the ID stays the owner's.
+bool OwnerGone(const CaptureDevice &device) {
+    return WaitForSingleObject(device.sessionThreadHandle, 0) == WAIT_OBJECT_0;
+}
+
+bool OnCallingThread(const CaptureDevice &device) {
+    return device.sessionThread == GetCurrentThreadId() && !OwnerGone(device);
+}
+
+void ForgetSessionThread(CaptureDevice &device) {
+    CloseHandle(device.sessionThreadHandle);
+    device.sessionThreadHandle = nullptr;
+}
 
 }  // namespace
 
@@ -65,24 +78,30 @@ void LeaveDevice(CaptureDevice &device) {
 }
 
 DeviceErrorCode BeginOpen(CaptureDevice &device) {
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
+    if (!thread) return DeviceErrorNoMemory;
     Acquire(liveLock);
     const SessionState state = device.sessionState;
     if (state == SessionState::None) {
         device.sessionState = SessionState::Opening;
         device.sessionThread = GetCurrentThreadId();
+        device.sessionThreadHandle = thread;
     }
     Release(liveLock);
     switch (state) {
     case SessionState::None: return DeviceErrorNone;
-    case SessionState::Closing: return DeviceErrorBusy;
-    default: return DeviceErrorRegisterClass;
+    case SessionState::Closing: CloseHandle(thread); return DeviceErrorBusy;
+    default: CloseHandle(thread); return DeviceErrorRegisterClass;
     }
 }
 
 bool EndOpen(CaptureDevice &device, bool opened) {
     Acquire(liveLock);
     device.sessionState = opened ? SessionState::Open : SessionState::None;
-    if (opened) ++device.calls;
+    if (opened)
+        ++device.calls;
+    else
+        ForgetSessionThread(device);
     const bool live = device.live;
     Release(liveLock);
     return live;
@@ -93,6 +112,11 @@ CloseStart BeginClose(CaptureDevice &device, bool requestIfElsewhere) {
     Acquire(liveLock);
     if (device.sessionState == SessionState::None) {
         start = CloseStart::NoSession;
+    } else if (OwnerGone(device)) {
+        // Nothing of that thread runs any more, whatever it was doing, and
+        // the system destroyed its windows with it.
+        device.sessionState = SessionState::Closing;
+        start = CloseStart::OwnerGone;
     } else if (!OnCallingThread(device)) {
         // Posted under the lock: the window lives until a close on its own
         // thread has moved the state on, which needs the lock.
@@ -111,7 +135,17 @@ CloseStart BeginClose(CaptureDevice &device, bool requestIfElsewhere) {
 void EndClose(CaptureDevice &device) {
     Acquire(liveLock);
     device.sessionState = SessionState::None;
+    ForgetSessionThread(device);
     --device.calls;  // the caller still holds it
+    Release(liveLock);
+}
+
+void AbandonClose(CaptureDevice &device) {
+    Acquire(liveLock);
+    device.sessionState = SessionState::Open;
+    // The open session still holds the device, so this is never the last.
+    --device.calls;
+    if (!device.live) RequestClose(device.frameWindow);
     Release(liveLock);
 }
 

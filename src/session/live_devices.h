@@ -33,8 +33,9 @@ void EnterDevice(CaptureDevice &device);
 void LeaveDevice(CaptureDevice &device);
 
 // Whether an open may start on the calling thread: 0 (the session is now
-// opening), DeviceErrorRegisterClass when a session is open or opening, or
-// DeviceErrorBusy while one is closing.
+// opening), DeviceErrorRegisterClass when a session is open or opening,
+// DeviceErrorBusy while one is closing, or DeviceErrorNoMemory when no
+// handle to the thread can be had.
 DeviceErrorCode BeginOpen(CaptureDevice &device);
 
 // Ends an open begun by BeginOpen: with `opened`, the session is open and
@@ -44,9 +45,10 @@ bool EndOpen(CaptureDevice &device, bool opened);
 
 enum class CloseStart {
     NoSession,    // nothing to close
-    Proceed,      // the session is closing on the calling thread
+    Proceed,      // the session is closing on the calling thread, its own
+    OwnerGone,    // its thread has ended: what is left is torn down on the calling thread
     Busy,         // the calling thread is opening or closing it already
-    OtherThread,  // it belongs to another thread
+    OtherThread,  // it belongs to another thread, which is running
 };
 
 // Whether a close may start on the calling thread. With `requestIfElsewhere`,
@@ -56,5 +58,11 @@ CloseStart BeginClose(CaptureDevice &device, bool requestIfElsewhere);
 // Ends a close begun by BeginClose: no session, and it no longer holds the
 // device.
 void EndClose(CaptureDevice &device);
+
+// A close begun by BeginClose that the host unwound out of: the session is
+// open again for the next close to finish, and the call that ran the close
+// no longer holds the device. With the handle gone, the session's thread
+// is asked to finish it.
+void AbandonClose(CaptureDevice &device);
 
 }  // namespace qnvfw

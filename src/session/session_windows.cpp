@@ -10,19 +10,63 @@ constexpr char kClassName[] = "QNLibCaptureWindow";
 // Private to the class: no other window gets it.
 constexpr UINT kCloseRequest = WM_USER + 0x51;
 
-LRESULT CALLBACK FrameWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != kCloseRequest) return DefWindowProcA(window, message, wParam, lParam);
-    auto *device = reinterpret_cast<CaptureDevice *>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (device) CloseOnRequest(*device);
+}  // namespace
+
+}  // namespace qnvfw
+
+// The frame window's procedure proper. Sets *letGo to the module when the
+// procedure must let go of a reference of it as it leaves.
+extern "C" LRESULT qnvfw_ServeFrameWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HMODULE *letGo) {
+    if (message != qnvfw::kCloseRequest) return DefWindowProcA(window, message, wParam, lParam);
+    auto *device = reinterpret_cast<qnvfw::CaptureDevice *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (device) *letGo = qnvfw::CloseOnRequest(*device);
     return 0;
 }
 
-}  // namespace
+// The procedure the class registers. The close it serves may let go of the
+// session's reference of the module, perhaps the last one once the host
+// has unloaded the DLL, so that FreeLibrary may unmap the code it would
+// return to: the procedure leaves through FreeLibrary, with the stack made
+// as though the dispatcher had called FreeLibrary(module) instead, and
+// returns straight to the dispatcher. The result is then FreeLibrary's,
+// which no one reads for that private message.
+extern "C" LRESULT CALLBACK qnvfw_FrameWindowProcedure(HWND, UINT, WPARAM, LPARAM);
+asm(R"(
+    .text
+    .p2align 4
+    .globl _qnvfw_FrameWindowProcedure@16
+    .def _qnvfw_FrameWindowProcedure@16; .scl 2; .type 32; .endef
+_qnvfw_FrameWindowProcedure@16:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl $0                    # letGo
+    movl %esp, %eax
+    pushl %eax
+    pushl 20(%ebp)              # lParam
+    pushl 16(%ebp)              # wParam
+    pushl 12(%ebp)              # message
+    pushl 8(%ebp)               # window
+    call _qnvfw_ServeFrameWindow
+    movl -4(%ebp), %ecx
+    movl %ebp, %esp
+    popl %ebp
+    testl %ecx, %ecx
+    jnz 1f
+    ret $16
+1:                              # [return][window][message][wParam][lParam]
+    movl (%esp), %edx
+    movl %edx, 12(%esp)         # [return][module] over wParam and lParam,
+    movl %ecx, 16(%esp)
+    addl $12, %esp              # which FreeLibrary's own ret 4 pops
+    jmp *__imp__FreeLibrary@4
+)");
+
+namespace qnvfw {
 
 bool RegisterWindowClass(HINSTANCE instance) {
     WNDCLASSA windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = FrameWindowProcedure;
+    windowClass.lpfnWndProc = qnvfw_FrameWindowProcedure;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);

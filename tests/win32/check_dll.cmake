@@ -26,9 +26,10 @@ set(expected_exports
 set(xp_imports_avicap32.dll capCreateCaptureWindowA)
 set(xp_imports_gdi32.dll GetStockObject)
 set(xp_imports_kernel32.dll
-  DeleteCriticalSection EnterCriticalSection FreeLibrary GetCurrentThreadId GetLastError GetModuleHandleA
-  GetProcAddress InitializeCriticalSection LeaveCriticalSection LoadLibraryA RaiseException RtlUnwind Sleep
-  SwitchToThread TlsGetValue VirtualProtect VirtualQuery)
+  CloseHandle DeleteCriticalSection EnterCriticalSection FreeLibrary GetCurrentThreadId GetLastError
+  GetModuleHandleA GetModuleHandleExA GetProcAddress InitializeCriticalSection LeaveCriticalSection LoadLibraryA
+  OpenThread RaiseException RtlUnwind Sleep SwitchToThread TlsGetValue VirtualProtect VirtualQuery
+  WaitForSingleObject)
 # The system's C runtime, as XP's msvcrt.dll (7.0) exports it.
 set(xp_imports_msvcrt.dll
   _amsg_exit _initterm _iob _lock _unlock abort calloc free fwrite malloc memcpy realloc strlen strncmp vfprintf)

@@ -17,6 +17,7 @@
 
 #include "device_harness.h"
 #include "session/capture_device.h"
+#include "session/fault_guard.h"
 
 namespace qnvfw_test {
 namespace {
@@ -47,6 +48,17 @@ HWND CreateHostWindow() {
     (void)atom;
     return CreateWindowExA(0, "HostTestWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
                            nullptr);
+}
+
+// A new device under this program's instance opens a session that
+// delivers and closes.
+void ExpectInstanceFree(CaptureMode mode) {
+    unsigned long next = 0;
+    ASSERT_EQ(Api().connect(GetModuleHandleA(nullptr), 0, &next), DeviceErrorNone);
+    EXPECT_EQ(Api().open(next, &mode), DeviceErrorNone);
+    EXPECT_EQ(Deliver(1), 1u);
+    EXPECT_EQ(Api().close(next), DeviceErrorNone);
+    Api().disconnect(next);
 }
 
 class HostCalls : public ConnectedDevice {
@@ -202,12 +214,7 @@ TEST_F(HostCalls, DisconnectOnAnotherThreadClosesTheSessionOnItsOwn) {
     EXPECT_TRUE(ClassRegistered());
     EXPECT_TRUE(PumpUntil([] { return Stats().windowsAlive == 0; }));
     ExpectClosed();
-    // The instance is free for a new session.
-    unsigned long next = 0;
-    ASSERT_EQ(Api().connect(GetModuleHandleA(nullptr), 0, &next), DeviceErrorNone);
-    EXPECT_EQ(Api().open(next, &mode), DeviceErrorNone);
-    EXPECT_EQ(Api().close(next), DeviceErrorNone);
-    Api().disconnect(next);
+    ExpectInstanceFree(mode);
 }
 
 TEST_F(HostCalls, DisconnectOnAnotherThreadDuringOpenLeavesNoSession) {
@@ -373,6 +380,146 @@ TEST_F(HostCalls, AReadWhileCloseReleasesTheSlotsGetsNoSlotWithoutBuffers) {
     ASSERT_TRUE(readInClose.done);
     EXPECT_EQ(readInClose.code, DeviceErrorNoFrame) << "handed out a slot whose pixels are at "
                                                      << static_cast<void *>(readInClose.pixels);
+}
+
+// A host's handler that takes every structured exception raised inside
+// call(context) and unwinds the stack to here, as __try/__except does.
+// True when it did.
+bool UnwoundOutOf(void (*call)(void *), void *context) {
+    uint32_t code = 0;
+    return !qnvfw::RunGuarded(call, context, code);
+}
+
+// Where the close that the host unwinds out of runs.
+struct UnwindCase {
+    const char *name;
+    bool disconnectsFirst;      // another thread disconnects, asking this one to close
+    void (*call)(void *device);  // unwound out of
+};
+
+void PrintTo(const UnwindCase &c, std::ostream *os) { *os << c.name; }
+
+void ServeMessagesOnce(void *) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+class UnwoundClose : public HostCalls, public ::testing::WithParamInterface<UnwindCase> {};
+
+TEST_P(UnwoundClose, LeavesTheSessionForTheNextCloseToFinish) {
+    constexpr UINT kThreadMessage = WM_APP + 11;
+    ASSERT_EQ(Api().open(device, &mode), DeviceErrorNone);
+    // A fault recorded, for the host's window procedure to raise from
+    // inside the close.
+    VcamSetFaultingFrame(1);
+    ASSERT_EQ(Deliver(1), 1u);
+    VcamSetFaultingFrame(0);
+    bool raisedInClose = false;
+    // Raised by DeviceTest while the handle is live, else the host's own.
+    onMessage = [&] {
+        raisedInClose = !Sent(CaptureLog(), WM_CAP_ABORT).empty();
+        int ready = 0;
+        Api().test(device, &ready);
+        RaiseException(0xE0484F53, 0, 0, nullptr);
+    };
+    if (GetParam().disconnectsFirst) {
+        std::thread other([this] { Api().disconnect(device); });
+        other.join();
+    }
+    // Behind the close request, if any: dispatched by the close.
+    PostMessageA(host, kHostMessage, 0, 0);
+    PostThreadMessageA(GetCurrentThreadId(), kThreadMessage, 5, 0);
+    unsigned long handle = device;
+    EXPECT_TRUE(UnwoundOutOf(GetParam().call, &handle));
+    onMessage = nullptr;
+    EXPECT_TRUE(raisedInClose);
+    // The thread message that close took is back.
+    MSG msg{};
+    EXPECT_TRUE(PeekMessageA(&msg, reinterpret_cast<HWND>(-1), kThreadMessage, kThreadMessage, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 5u);
+    if (Api().close(device) == DeviceErrorInvalidHandle) {
+        // No handle left to close with: the session's thread finishes it
+        // when it next serves its messages.
+        EXPECT_TRUE(PumpUntil([] { return Stats().windowsAlive == 0; }));
+    }
+    ExpectClosed();
+    ExpectInstanceFree(mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, UnwoundClose,
+    ::testing::Values(
+        UnwindCase{"Close", false, [](void *d) { Api().close(*static_cast<unsigned long *>(d)); }},
+        UnwindCase{"DisconnectOnTheSessionsThread", false,
+                   [](void *d) { Api().disconnect(*static_cast<unsigned long *>(d)); }},
+        UnwindCase{"CloseAskedForByADisconnectElsewhere", true, ServeMessagesOnce}),
+    ByName());
+
+// Opens a session on a thread that then ends without closing it; the
+// system destroys that thread's windows. Returns the thread's ID.
+DWORD OpenOnAThreadThatEnds(unsigned long device, CaptureMode mode) {
+    DWORD id = 0;
+    std::thread owner([&] {
+        id = GetCurrentThreadId();
+        EXPECT_EQ(Api().open(device, &mode), DeviceErrorNone);
+    });
+    owner.join();
+    return id;
+}
+
+// What is left of a session whose thread ended is gone, and the instance
+// is free for a new one.
+void ExpectTornDown(const CaptureMode &mode) {
+    EXPECT_FALSE(ClassRegistered());
+    const VcamStats stats = Stats();
+    EXPECT_EQ(stats.capturing, 0u);
+    EXPECT_EQ(stats.connected, 0u);
+    ExpectInstanceFree(mode);
+}
+
+class EndedOwner : public HostCalls, public ::testing::WithParamInterface<OwnCloseCase> {};
+
+TEST_P(EndedOwner, AnyThreadTearsDownWhatIsLeft) {
+    OpenOnAThreadThatEnds(device, mode);
+    // Its capture window went with it, and the capture with the window.
+    EXPECT_TRUE(PumpUntil([] { return Stats().capturing == 0; }));
+    EXPECT_TRUE(ClassRegistered());
+    GetParam().close(device);
+    ExpectTornDown(mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromAnotherThread, EndedOwner, ::testing::ValuesIn(kOwnCloses), ByName());
+
+TEST_F(HostCalls, ANewThreadWithTheEndedOwnersIdDoesNotOwnTheSession) {
+    const DWORD owner = OpenOnAThreadThatEnds(device, mode);
+    // Windows hands a thread's ID out again once the thread is gone; look
+    // for a new thread that got it. A close there tears down what is left
+    // but serves none of that thread's messages, as the owner's close would.
+    bool reused = false, served = false;
+    int code = -1;
+    for (int i = 0; i < 3000 && !reused; ++i) {
+        std::thread candidate([&] {
+            if (GetCurrentThreadId() != owner) return;
+            reused = true;
+            HWND own = CreateHostWindow();
+            onMessage = [&] { served = true; };
+            PostMessageA(own, kHostMessage, 0, 0);
+            code = Api().close(device);
+            onMessage = nullptr;
+            DestroyWindow(own);
+        });
+        candidate.join();
+    }
+    std::printf("a thread got the ended owner's ID: %s\n", reused ? "yes" : "no");
+    if (reused) {
+        EXPECT_EQ(code, DeviceErrorNone);
+        EXPECT_FALSE(served) << "the close took the new thread for the owner and served its messages";
+    }
+    Api().close(device);
+    ExpectTornDown(mode);
 }
 
 TEST(NullArguments, ConnectCreatesNothing) {

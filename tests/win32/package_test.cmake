@@ -1,10 +1,12 @@
 # The release package as a developer gets it: CPack makes the two archives
 # from the build tree, the release unpacks to the expected layout with a
-# stripped DLL that still passes check_dll, the debug archive unpacks its
-# debug information beside the DLL, and the Microsoft-ABI host builds from
-# the unpacked include/ and lib/ alone and runs beside the unpacked DLL.
-# Run as `cmake -DCPACK=... -DBUILD=dir -DWORK=dir -DPACKAGE=name -DOBJDUMP=...
-# -DOBJECTS=a|b -DVCAM=avicap32.dll -DWINE_RUN=... -DCLANGXX=... -DLLD_LINK=...
+# stripped DLL that still passes check_dll and a stripped test camera, its
+# pages name no path of the repository and every link in them leads to a
+# file of the package, the debug archive unpacks its debug information
+# beside the DLL, and the Microsoft-ABI host builds from the unpacked
+# include/ and lib/ alone and runs beside the unpacked DLL and test camera.
+# Run as `cmake -DCPACK=... -DBUILD=dir -DSOURCE=dir -DWORK=dir -DPACKAGE=name
+# -DOBJDUMP=... -DOBJECTS=a|b -DWINE_RUN=... -DCLANGXX=... -DLLD_LINK=...
 # -DDLLTOOL=... -P package_test.cmake`.
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,10 +24,15 @@ file(ARCHIVE_EXTRACT INPUT ${WORK}/${PACKAGE}.zip DESTINATION ${WORK}/unpacked)
 set(root ${WORK}/unpacked/${PACKAGE})
 file(GLOB_RECURSE files LIST_DIRECTORIES FALSE RELATIVE ${root} ${root}/*)
 list(SORT files)
+file(GLOB images RELATIVE ${SOURCE}/docs ${SOURCE}/docs/images/*.png)
+list(TRANSFORM images PREPEND share/doc/qnvfw/)
 set(expected
-  bin/qncap.exe bin/qnvfw.dll include/qnvfw.h lib/libqnvfw.dll.a lib/qnvfw.def lib/qnvfw.lib
-  share/doc/qnvfw/LICENSE share/doc/qnvfw/README.md share/doc/qnvfw/third-party/libjpeg-turbo/LICENSE.md
-  share/doc/qnvfw/third-party/libjpeg-turbo/README.ijg)
+  bin/qncap.exe bin/qnvfw.dll examples/capture/CMakeLists.txt examples/capture/capture.c include/qnvfw.h
+  lib/cmake/qnvfw/qnvfwConfig.cmake lib/cmake/qnvfw/qnvfwConfigVersion.cmake lib/libqnvfw.dll.a lib/qnvfw.def
+  lib/qnvfw.lib share/doc/qnvfw/LICENSE share/doc/qnvfw/README.md ${images} share/doc/qnvfw/test-camera.md
+  share/doc/qnvfw/third-party/libjpeg-turbo/LICENSE.md share/doc/qnvfw/third-party/libjpeg-turbo/README.ijg
+  test-camera/avicap32.dll test-camera/vcam.h)
+list(SORT expected)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "the release holds\n  ${files}\nnot\n  ${expected}")
 endif()
@@ -37,6 +44,31 @@ endif()
 # Stripping rewrote the image: its header and imports are checked again.
 run(${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} -DDLL=${root}/bin/qnvfw.dll -DOBJECTS=${OBJECTS}
     -P ${CMAKE_CURRENT_LIST_DIR}/check_dll.cmake)
+execute_process(COMMAND ${OBJDUMP} -h ${root}/test-camera/avicap32.dll OUTPUT_VARIABLE sections)
+if(sections MATCHES "\\.debug_")
+  message(FATAL_ERROR "the test camera is shipped with its debug information")
+endif()
+
+# The pages are read in the package, not in the repository: they name none
+# of its folders, and their links lead to files beside them.
+file(GLOB pages ${root}/share/doc/qnvfw/*.md)
+foreach(page ${pages})
+  file(READ ${page} text)
+  if(text MATCHES "(^|[^A-Za-z0-9_./-])((src|tests|tools|scripts|cmake|build|docs|bench)/[^ )`]*)")
+    message(FATAL_ERROR "${page} names the repository's ${CMAKE_MATCH_2}")
+  endif()
+  string(REGEX MATCHALL "\\]\\([^)]+\\)" links "${text}")
+  foreach(link ${links})
+    string(REGEX REPLACE "^\\]\\(([^)#]*).*\\)$" "\\1" target "${link}")
+    if(target STREQUAL "" OR target MATCHES "^[a-z]+:")
+      continue()
+    endif()
+    get_filename_component(dir ${page} DIRECTORY)
+    if(NOT EXISTS ${dir}/${target})
+      message(FATAL_ERROR "${page} links to ${target}, which the package does not hold")
+    endif()
+  endforeach()
+endforeach()
 
 file(ARCHIVE_EXTRACT INPUT ${WORK}/${PACKAGE}-debug.zip DESTINATION ${WORK}/unpacked)
 execute_process(COMMAND ${OBJDUMP} -h ${root}/bin/qnvfw.dll.debug OUTPUT_VARIABLE sections)
@@ -44,11 +76,10 @@ if(NOT sections MATCHES "\\.debug_info")
   message(FATAL_ERROR "the debug archive gives no debug information beside the DLL")
 endif()
 
-# A host built on the release alone, run beside its DLL and the virtual
-# capture service.
+# A host built on the release alone, run beside its DLL and the test camera.
 run(${CMAKE_COMMAND} -DCLANGXX=${CLANGXX} -DLLD_LINK=${LLD_LINK} -DDLLTOOL=${DLLTOOL} -DINCLUDE=${root}/include
     -DQNVFW_LIB=${root}/lib/qnvfw.lib -DWORK=${WORK}/host -DOUT=${root}/bin/msvc_host.exe
     -P ${CMAKE_CURRENT_LIST_DIR}/msvc_host/build_host.cmake)
-file(COPY ${VCAM} DESTINATION ${root}/bin)
+file(COPY ${root}/test-camera/avicap32.dll DESTINATION ${root}/bin)
 run(${WINE_RUN} ${root}/bin/msvc_host.exe)
 message(STATUS "${PACKAGE}.zip: layout, stripped DLL, debug archive and a host built on it checked")

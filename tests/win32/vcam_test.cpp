@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -429,6 +430,33 @@ TEST_F(VcamTest, DestroyingOrDisconnectingStopsCapture) {
     VcamGetStats(&stats);
     EXPECT_EQ(stats.streamCallbackSet, 0u);
     EXPECT_EQ(stats.yieldCallbackSet, 0u);
+}
+
+TEST_F(VcamTest, AWindowsThreadEndingEndsItsCapture) {
+    for (bool freeRunning : {false, true}) {
+        SCOPED_TRACE(freeRunning ? "free-running" : "lock-step");
+        VcamSetFreeRunning(freeRunning);
+        std::thread owner([] {
+            HWND parent = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, nullptr,
+                                          nullptr, nullptr);
+            HWND window = capCreateCaptureWindowA("capture", WS_CHILD, 0, 0, 320, 240, parent, 0);
+            ASSERT_NE(window, nullptr);
+            ASSERT_NE(SendMessageA(window, WM_CAP_DRIVER_CONNECT, 0, 0), 0);
+            ASSERT_NE(SendMessageA(window, WM_CAP_SEQUENCE_NOFILE, 0, 0), 0);
+        });
+        owner.join();
+        // The system destroyed the thread's windows, and the capture
+        // window's driver and capture went with it.
+        VcamStats stats{};
+        const DWORD start = GetTickCount();
+        do {
+            Sleep(1);
+            VcamGetStats(&stats);
+        } while ((stats.capturing || stats.connected || stats.windowsAlive > 1) && GetTickCount() - start < kTimeoutMs);
+        EXPECT_EQ(stats.capturing, 0u);
+        EXPECT_EQ(stats.connected, 0u);
+        EXPECT_EQ(stats.windowsAlive, 1u) << "only this thread's own capture window is left";
+    }
 }
 
 TEST_F(VcamTest, FaultingFrameIsAnInaccessibleRange) {

@@ -135,8 +135,12 @@ bool WaitForFrame(Capture &c) {
                 return true;
             }
         }
-        const HANDLE events[] = {c.stopEvent, CreditEvent()};
-        WaitForMultipleObjects(freeRunning ? 1 : 2, events, FALSE, waitMs);
+        const HANDLE events[] = {c.stopEvent, c.windowThread, CreditEvent()};
+        if (WaitForMultipleObjects(freeRunning ? 2 : 3, events, FALSE, waitMs) == WAIT_OBJECT_0 + 1) {
+            DriverLock lock;
+            c.windowThreadEnded = true;
+            return false;
+        }
     }
 }
 
@@ -202,6 +206,8 @@ DWORD WINAPI CaptureMain(void *arg) {
         stopDelayMs = TheDriver().stopDelayMs;
     }
     if (stopDelayMs) Sleep(stopDelayMs);
+    CloseHandle(c.windowThread);
+    if (c.windowThreadEnded) EndWithWindowThread(c);
     if (s.page) VirtualFree(s.page, 0, MEM_RELEASE);
     if (s.fence) VirtualFree(s.fence, 0, MEM_RELEASE);
     if (s.guarded) VirtualFree(s.guarded, 0, MEM_RELEASE);
@@ -236,6 +242,8 @@ bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBA
     ResetEvent(capture.stopEvent);
     capture.window = window;
     capture.driver = driver;
+    capture.windowThread = OpenThread(SYNCHRONIZE, FALSE, GetWindowThreadProcessId(window, nullptr));
+    if (!capture.windowThread) return false;
     capture.stream = stream;
     capture.yield = yield;
     capture.periodMicros = microSecPerFrame;
@@ -244,6 +252,7 @@ bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBA
     {
         DriverLock lock;
         capture.stopRequested = false;
+        capture.windowThreadEnded = false;
         capture.frames = 0;
         capture.dropped = 0;
         capture.nextDue = NowMicros() + capture.periodMicros;
@@ -251,6 +260,7 @@ bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBA
     }
     capture.thread = CreateThread(nullptr, 0, CaptureMain, &capture, 0, nullptr);
     if (capture.thread) return true;
+    CloseHandle(capture.windowThread);
     DriverLock lock;
     --TheDriver().stats.capturing;
     return false;

@@ -17,6 +17,7 @@ struct Capture {
     HANDLE thread = nullptr;
     HANDLE stopEvent = nullptr;
     HWND window = nullptr;
+    HANDLE windowThread = nullptr;  // the window's own thread, closed by the capture thread
     unsigned driver = 0;  // whose format the frames are in
     CAPVIDEOCALLBACK stream = nullptr;
     CAPYIELDCALLBACK yield = nullptr;
@@ -25,6 +26,7 @@ struct Capture {
     DWORD startTick = 0;
     // Under the driver lock; kept after the thread ends, until the next start.
     bool stopRequested = false;
+    bool windowThreadEnded = false;  // capture ended because the window's thread did
     uint32_t frames = 0;   // delivered
     uint32_t dropped = 0;  // fell due while the stream callback was still busy
     int64_t nextDue = 0;   // free-running: when the next frame is due
@@ -32,6 +34,10 @@ struct Capture {
     // callback's WM_CAP_GET_USER_DATA (performance-counter ticks), 0 before.
     int64_t userDataAnswered = 0;
 };
+
+// Called on the capture thread as it ends because the window's thread has
+// ended, and with it the window (messages.cpp).
+void EndWithWindowThread(Capture &capture);
 
 // Starts the thread; false when one is still running or it cannot start.
 bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBACK stream,

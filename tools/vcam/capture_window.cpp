@@ -34,9 +34,9 @@ LRESULT CALLBACK CaptureWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     if (message == WM_DESTROY) EndCaptureWindow(*state);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrA(hwnd, 0, 0);
-        delete state;
         DriverLock lock;
-        --TheDriver().stats.windowsAlive;
+        if (!state->ended) --TheDriver().stats.windowsAlive;
+        delete state;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }

@@ -22,6 +22,7 @@ struct CaptureWindow {
     CAPVIDEOCALLBACK stream = nullptr;
     CAPYIELDCALLBACK yield = nullptr;
     Capture capture;
+    bool ended = false;  // gone with its thread, under the driver lock
 };
 
 }  // namespace vcam

@@ -27,6 +27,7 @@
 #include "profiles.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -313,9 +314,8 @@ LRESULT ServeCaptureMessage(CaptureWindow &window, UINT message, WPARAM wParam, 
     return result;
 }
 
-void EndCaptureWindow(CaptureWindow &window) {
-    CloseCapture(window.capture);
-    DriverLock lock;
+// What a window that is going lets go of; under the driver lock.
+static void LetGoOfDriver(CaptureWindow &window) {
     VcamStats &stats = TheDriver().stats;
     Track(stats.connected, window.connected, false);
     Track(stats.streamCallbackSet, window.stream != nullptr, false);
@@ -323,6 +323,28 @@ void EndCaptureWindow(CaptureWindow &window) {
     window.connected = false;
     window.stream = nullptr;
     window.yield = nullptr;
+}
+
+void EndCaptureWindow(CaptureWindow &window) {
+    CloseCapture(window.capture);
+    DriverLock lock;
+    LetGoOfDriver(window);
+}
+
+// The system destroys a thread's windows when the thread ends: the
+// resources a thread owns, windows among them, are freed with it. With its
+// window the service's capture ends and the driver is let go of, as at
+// WM_DESTROY. Wine frees a dead thread's windows without calling their
+// procedure: no WM_DESTROY or WM_NCDESTROY reaches this one, which is why
+// the capture thread watches the window's thread itself, and why the
+// window's state is left behind there.
+void EndWithWindowThread(Capture &capture) {
+    auto &window = *reinterpret_cast<CaptureWindow *>(reinterpret_cast<char *>(&capture) -
+                                                      offsetof(CaptureWindow, capture));
+    DriverLock lock;
+    LetGoOfDriver(window);
+    if (!window.ended) --TheDriver().stats.windowsAlive;
+    window.ended = true;
 }
 
 }  // namespace vcam
