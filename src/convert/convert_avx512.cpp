@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "camera_rows.h"
 #include "avx512_byte_indices.h"
+#include "camera_rows.h"
 #include "converter_constants.h"
 #include "frame_walks.h"
 #include "grey4_runs.h"

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scale/composite_scalers.h"
 #include "scale/enlarge_walk.h"
 #include "scale/pixel_average.h"
 #include "scale/scaler_constants.h"
-#include "scale/composite_scalers.h"
 
 namespace qnvfw::avx2 {
 namespace {
@@ -51,8 +51,8 @@ constexpr Shuffles24Table kShuffles24 = Shuffles24();
 namespace qnvfw::avx2 {
 namespace {
 
-#include "simd/vector_ops_256.inc"
 #include "scale/pixel_averages.inc"
+#include "simd/vector_ops_256.inc"
 
 inline constexpr bool kAlignedStores16 = true;
 

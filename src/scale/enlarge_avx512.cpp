@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scale/composite_scalers.h"
 #include "scale/enlarge_walk.h"
 #include "scale/pixel_average.h"
 #include "scale/scaler_constants.h"
-#include "scale/composite_scalers.h"
 
 namespace qnvfw::avx512 {
 namespace {
@@ -55,8 +55,8 @@ constexpr Tables kTables = MakeTables();
 namespace qnvfw::avx512 {
 namespace {
 
-#include "simd/vector_ops_512.inc"
 #include "scale/pixel_averages.inc"
+#include "simd/vector_ops_512.inc"
 
 inline constexpr bool kAlignedStores24 = false;
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "simd/rgb24_lanes_sse2.h"
+#include "scale/composite_scalers.h"
 #include "scale/enlarge_walk.h"
 #include "scale/pixel_average.h"
 #include "scale/scaler_constants.h"
-#include "scale/composite_scalers.h"
+#include "simd/rgb24_lanes_sse2.h"
 
 #define QNVFW_SIMD_REGION sse2
 #include "simd/region_begin.h"
@@ -20,8 +20,8 @@
 namespace qnvfw::sse2 {
 namespace {
 
-#include "simd/vector_ops_128.inc"
 #include "scale/pixel_averages.inc"
+#include "simd/vector_ops_128.inc"
 
 inline constexpr bool kAlignedStores16 = false;
 

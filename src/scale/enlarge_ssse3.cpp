@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scale/composite_scalers.h"
 #include "scale/enlarge_walk.h"
 #include "scale/pixel_average.h"
 #include "scale/scaler_constants.h"
-#include "scale/composite_scalers.h"
 
 #define QNVFW_SIMD_REGION ssse3
 #include "simd/region_begin.h"
@@ -18,8 +18,8 @@
 namespace qnvfw::ssse3 {
 namespace {
 
-#include "simd/vector_ops_128.inc"
 #include "scale/pixel_averages.inc"
+#include "simd/vector_ops_128.inc"
 
 inline constexpr bool kAlignedStores24 = false;
 
