@@ -51,8 +51,8 @@ constexpr Shuffles24Table kShuffles24 = Shuffles24();
 namespace qnvfw::avx2 {
 namespace {
 
-#include "scale/pixel_averages.inc"
 #include "simd/vector_ops_256.inc"
+#include "scale/pixel_averages.inc"
 
 inline constexpr bool kAlignedStores16 = true;
 

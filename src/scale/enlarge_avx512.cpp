@@ -55,8 +55,8 @@ constexpr Tables kTables = MakeTables();
 namespace qnvfw::avx512 {
 namespace {
 
-#include "scale/pixel_averages.inc"
 #include "simd/vector_ops_512.inc"
+#include "scale/pixel_averages.inc"
 
 inline constexpr bool kAlignedStores24 = false;
 

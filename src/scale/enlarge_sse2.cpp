@@ -20,8 +20,8 @@
 namespace qnvfw::sse2 {
 namespace {
 
-#include "scale/pixel_averages.inc"
 #include "simd/vector_ops_128.inc"
+#include "scale/pixel_averages.inc"
 
 inline constexpr bool kAlignedStores16 = false;
 

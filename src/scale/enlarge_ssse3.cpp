@@ -18,8 +18,8 @@
 namespace qnvfw::ssse3 {
 namespace {
 
-#include "scale/pixel_averages.inc"
 #include "simd/vector_ops_128.inc"
+#include "scale/pixel_averages.inc"
 
 inline constexpr bool kAlignedStores24 = false;
 
