@@ -1,7 +1,8 @@
 // This project's routines as benchmark cases: the 21 converter table rows at
 // two capture sizes, the camera formats' converters at two webcam sizes, the
 // composite scalers up to 640 x 480, and the per-frame
-// pipelines, each on every path; plus memcpy of each output size.
+// pipelines, each on every path; the MJPG frame routine (mjpg_cases.cpp);
+// plus memcpy of each output size.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
 #include "frame_sets.h"
+#include "mjpg_frames.h"
 #include "paths.h"
 #include "records/camera_formats.h"
 #include "records/mode_limits.h"
@@ -221,6 +223,7 @@ std::vector<BenchCase> CoreCases() {
     AddCameraConverterCases(cases);
     AddScalerCases(cases);
     AddPipelineCases(cases);
+    AddMjpgCases(cases);
     return cases;
 }
 

@@ -121,7 +121,7 @@ qnvfw_fetch_libjpeg_turbo_source() {
 
 # Raised whenever what a build puts into its prefix changes, so that the
 # builds cached under build/ are made again.
-QNVFW_LIBJPEG_TURBO_RECIPE=3
+QNVFW_LIBJPEG_TURBO_RECIPE=4
 
 # Builds the static library once into $QNVFW_THIRD_PARTY/libjpeg-turbo-NAME:
 # the library alone (no programs, no TurboJPEG API, whose thread-local error
@@ -132,7 +132,7 @@ QNVFW_LIBJPEG_TURBO_RECIPE=3
 # flags; further ones go to cmake (toolchain, compilers).
 qnvfw_build_libjpeg_turbo() {
   local name=$1 prefix=$QNVFW_THIRD_PARTY/libjpeg-turbo-$1 work=$QNVFW_THIRD_PARTY/build-libjpeg-turbo-$1 source
-  local cflags="-DNO_GETENV $2"
+  local cflags="-DNO_GETENV -DNO_PUTENV $2"
   shift 2
   [ -f "$prefix/.qnvfw-ready-$QNVFW_LIBJPEG_TURBO_RECIPE" ] && return 0
   qnvfw_fetch_libjpeg_turbo_source
