@@ -79,6 +79,9 @@ int DecodeGuardedFrame(struct jpeg_decompress_struct *decompressor, const unsign
         jpeg_abort_decompress(decompressor);
         return 0;
     }
+    /* A frame cut off by a fault (the capture driver's buffer unreadable
+     * half way) left libjpeg mid-image: start from a clean state. */
+    jpeg_abort_decompress(decompressor);
     LoadStandardTables(decompressor);
     jpeg_mem_src(decompressor, frame, bytes);
     jpeg_read_header(decompressor, TRUE);

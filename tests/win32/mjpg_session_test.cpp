@@ -142,6 +142,31 @@ TEST_F(Mjpg, BrokenFramesAreDroppedAndTheStreamGoesOn) {
     EXPECT_FALSE(test.raised);
 }
 
+// A frame whose buffer cannot be read faults inside the decoder: the fault
+// is raised on the host's thread as for every format, and the next frame,
+// decoded from a clean start, comes through whole.
+TEST_F(Mjpg, AFaultMidDecodeIsRaisedAndTheNextFrameComesThrough) {
+    MjpgAtSmallSizes();
+    ASSERT_EQ(Open(Mode(PixelFormatI420, PixelFormatRgb24, 320, 240)), DeviceErrorNone);
+    ExpectStreamingMjpg();
+    VcamSetFencedFrame(1);
+    VcamSetMjpgDamage(VcamMjpgWhole);
+    // Half a frame that ends where an inaccessible page begins, with a
+    // header that claims more bytes: the decoder reads on past the end.
+    std::vector<uint8_t> frame = vcam::EncodeJpeg(vcam::MakeTestPattern(320, 240, 0));
+    frame.resize(frame.size() / 2);
+    const uint32_t claimed = uint32_t(frame.size() + 4096);
+    VcamSetFrame(frame.data(), uint32_t(frame.size()), claimed);
+    ASSERT_EQ(Deliver(1), 1u);
+    const TestResult faulted = TestDevice(device);
+    EXPECT_TRUE(faulted.raised);
+    EXPECT_EQ(faulted.exceptionCode, DWORD(EXCEPTION_ACCESS_VIOLATION));
+    VcamSetFencedFrame(0);
+    VcamUseTestPattern();
+    const uint32_t number = VcamFramesProduced();
+    EXPECT_EQ(NextFrame(), ExpectedFromJpeg(mode, vcam::EncodeJpeg(vcam::MakeTestPattern(320, 240, number))));
+}
+
 // A long capture, broken frames among the whole ones, allocates nothing
 // that stays and leaves no handle open.
 TEST_F(Mjpg, TenThousandFramesLeaveHeapAndHandlesWhereTheyStarted) {
