@@ -234,19 +234,22 @@ def i686_table(n, i686, out, summary):
 def mjpg_table(n, i686, out, summary):
     """The MJPG frame routine against libjpeg-turbo's bare decode of the same frames and the peers."""
     out.append("| Case | session, µs warm / cold | libjpeg-turbo decode to BGR, µs warm | added over the bare "
-               "decode | best peer, µs warm | × peer warm | i686 / native | targets | status |")
-    out.append("|" + "---|" * 9)
+               "decode | best peer, µs warm | × peer warm | Ir/px session / bare / best peer | i686 / native | "
+               "targets | status |")
+    out.append("|" + "---|" * 10)
     for c in sorted((c for c in n.cases.values() if c["path"] == "session"), key=lambda c: c["row"]):
         warm, cold = n.time(c["name"], "warm"), n.time(c["name"], "cold")
         if warm is None:
             continue
-        bare = next((n.time(n.peers[p]["name"], "warm") for p in c["peers"] if "libjpeg-turbo" in p and p in n.peers),
-                    None)
+        bare_row = next((p for p in c["peers"] if "libjpeg-turbo" in p and p in n.peers), None)
+        bare = n.time(n.peers[bare_row]["name"], "warm") if bare_row else None
         peers = [(n.time(n.peers[p]["name"], "warm"), p) for p in c["peers"] if "libjpeg-turbo" not in p and p in n.peers]
         peers = [e for e in peers if e[0]]
         best, best_row = min(peers) if peers else (None, None)
         added = warm / bare - 1 if bare else None
         over = best / warm if best else None
+        counts = [n.instructions.get(name) for name in (c["name"], n.peers[bare_row]["name"] if bare_row else None,
+                                                         n.peers[best_row]["name"] if best_row else None)]
         r32 = i686.get((c["name"], "warm"))
         over32 = r32["seconds"] * 1e6 / warm if r32 else None
         missed = []
@@ -259,7 +262,8 @@ def mjpg_table(n, i686, out, summary):
         summary["met" if not missed else "missed"] += 1
         out.append(f"| {c['row'].replace('/', ' ', 1)} | {fmt(warm, 0)} / {fmt(cold, 0)} | {fmt(bare, 0)} | "
                    f"{fmt(added * 100 if added is not None else None, 0)} % | "
-                   f"{best_row.split('/')[1] if best_row else '–'} {fmt(best, 0)} | {fmt(over)} | {fmt(over32)} | "
+                   f"{best_row.split('/')[1] if best_row else '–'} {fmt(best, 0)} | {fmt(over)} | "
+                   f"{' / '.join(fmt(v, 1) for v in counts)} | {fmt(over32)} | "
                    "added ≤ 15 %, ≥ best peer warm, i686 ≤ 1.3× native | "
                    + ("met" if not missed else "missed: " + ", ".join(missed)) + " |")
 
@@ -307,7 +311,7 @@ def splice(path, text):
 def main(directory, root=None):
     cases, times, instructions, i686 = load(directory)
     n = Native(cases, times, instructions)
-    picks = sorted({c["path"] for c in cases.values() if c.get("dispatched")}, key=TIERS.index)
+    picks = sorted({c["path"] for c in cases.values() if c.get("dispatched") and c["path"] in TIERS}, key=TIERS.index)
     out = []
     out.append("Times are ratios to `memcpy` of the same output bytes in the same process (lower is better; 1.0 "
                "is the copy). Each tier's cell is *warm / cold · Ir/px*: *warm*, the same frame every "
