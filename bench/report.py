@@ -243,7 +243,8 @@ def mjpg_table(n, i686, out, summary):
             continue
         bare_row = next((p for p in c["peers"] if "libjpeg-turbo" in p and p in n.peers), None)
         bare = n.time(n.peers[bare_row]["name"], "warm") if bare_row else None
-        peers = [(n.time(n.peers[p]["name"], "warm"), p) for p in c["peers"] if "libjpeg-turbo" not in p and p in n.peers]
+        peers = [(n.time(n.peers[p]["name"], "warm"), p)
+                 for p in c["peers"] if "libjpeg-turbo" not in p and p in n.peers]
         peers = [e for e in peers if e[0]]
         best, best_row = min(peers) if peers else (None, None)
         added = warm / bare - 1 if bare else None
