@@ -54,7 +54,7 @@ Repetition Repeat(const Task &task) {
     FrameSet set = MakeFrameSet(task.c->inputBytes, task.c->outputBytes, task.cold);
     FrameSet copySet = MakeFrameSet(task.copy->inputBytes, task.copy->outputBytes, task.cold);
     // One untimed pass over a few pairs brings the code and, warm, the
-    // frames into cache; the first call of a named routine picks its path.
+    // frames into cache.
     const double once = std::max(TimeIterations(*task.c, set, 2), 1e-7);
     TimeIterations(*task.copy, copySet, 2);
     const int iterations = std::max(2, int(RoundSeconds / once));

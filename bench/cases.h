@@ -21,10 +21,10 @@ struct BenchCase {
     size_t outputBytes;
     uint32_t outputPixels;
     std::function<void(uint8_t *input, uint8_t *output)> run;
-    bool dispatched = false;  // the path the named routines pick on this machine
+    bool dispatched = false;  // the tier the lookups pick on this machine
 };
 
-// This project's converters, scalers and per-frame pipelines, every path the
+// This project's converters, scalers and per-frame pipelines, every tier the
 // machine can run; and memcpy of every output size among `cases`.
 std::vector<BenchCase> CoreCases();
 std::vector<BenchCase> MemcpyCases(const std::vector<BenchCase> &cases);

@@ -15,7 +15,7 @@
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
 
-#define QNVFW_SIMD_REGION 3
+#define QNVFW_SIMD_REGION avx2
 #include "records/simd_region_begin.h"
 
 namespace qnvfw::avx2 {

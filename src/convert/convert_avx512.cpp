@@ -18,7 +18,7 @@
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
 
-#define QNVFW_SIMD_REGION 4
+#define QNVFW_SIMD_REGION avx512
 #include "records/simd_region_begin.h"
 
 namespace qnvfw::avx512 {

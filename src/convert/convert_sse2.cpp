@@ -17,7 +17,7 @@
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
 
-#define QNVFW_SIMD_REGION 1
+#define QNVFW_SIMD_REGION sse2
 #include "records/simd_region_begin.h"
 
 namespace qnvfw::sse2 {
@@ -109,7 +109,7 @@ inline void StoreGrey24(uint8_t *out, V bytes) {
 
 }  // namespace
 
-namespace narrower = qnvfw;
+namespace narrower = scalar;
 
 #include "yuv_rows_kernel.inc"
 #include "camera_rows_kernel.inc"

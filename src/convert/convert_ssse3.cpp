@@ -14,7 +14,7 @@
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
 
-#define QNVFW_SIMD_REGION 2
+#define QNVFW_SIMD_REGION ssse3
 #include "records/simd_region_begin.h"
 
 namespace qnvfw::ssse3 {

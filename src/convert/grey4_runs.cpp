@@ -2,7 +2,7 @@
 
 #include "pixel_store.h"
 
-namespace qnvfw {
+namespace qnvfw::scalar {
 
 // The complement of a byte holds both levels in its two halves.
 
@@ -30,4 +30,4 @@ void Grey4ToRgb24Run(const uint8_t *source, uint8_t *destination, uint32_t bytes
     }
 }
 
-}  // namespace qnvfw
+}  // namespace qnvfw::scalar

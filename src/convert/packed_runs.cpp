@@ -5,7 +5,7 @@
 #include "packed_pixels.h"
 #include "pixel_store.h"
 
-namespace qnvfw {
+namespace qnvfw::scalar {
 
 // Each run walks its reading point back from just past the last source
 // pixel while its writing point moves forward from the first output pixel.
@@ -70,4 +70,4 @@ void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint
     for (uint32_t k = 0; k < count; ++k, destination += 3) StoreRgb24Pixel(destination, palette[*--in]);
 }
 
-}  // namespace qnvfw
+}  // namespace qnvfw::scalar

@@ -11,7 +11,7 @@
 #include "scale/enlarge_walk.h"
 #include "scale/packed_pixel.h"
 #include "scale/scaler_constants.h"
-#include "scale/scaler_paths.h"
+#include "scale/composite_scalers.h"
 
 namespace qnvfw::avx2 {
 namespace {
@@ -45,7 +45,7 @@ constexpr Shuffles24Table kShuffles24 = Shuffles24();
 }  // namespace
 }  // namespace qnvfw::avx2
 
-#define QNVFW_SIMD_REGION 3
+#define QNVFW_SIMD_REGION avx2
 #include "records/simd_region_begin.h"
 
 namespace qnvfw::avx2 {

@@ -14,7 +14,7 @@
 #include "scale/enlarge_walk.h"
 #include "scale/packed_pixel.h"
 #include "scale/scaler_constants.h"
-#include "scale/scaler_paths.h"
+#include "scale/composite_scalers.h"
 
 namespace qnvfw::avx512 {
 namespace {
@@ -49,7 +49,7 @@ constexpr Tables kTables = MakeTables();
 }  // namespace
 }  // namespace qnvfw::avx512
 
-#define QNVFW_SIMD_REGION 4
+#define QNVFW_SIMD_REGION avx512
 #include "records/simd_region_begin.h"
 
 namespace qnvfw::avx512 {

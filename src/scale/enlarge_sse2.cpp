@@ -12,9 +12,9 @@
 #include "scale/enlarge_walk.h"
 #include "scale/packed_pixel.h"
 #include "scale/scaler_constants.h"
-#include "scale/scaler_paths.h"
+#include "scale/composite_scalers.h"
 
-#define QNVFW_SIMD_REGION 1
+#define QNVFW_SIMD_REGION sse2
 #include "records/simd_region_begin.h"
 
 namespace qnvfw::sse2 {

@@ -10,9 +10,9 @@
 #include "scale/enlarge_walk.h"
 #include "scale/packed_pixel.h"
 #include "scale/scaler_constants.h"
-#include "scale/scaler_paths.h"
+#include "scale/composite_scalers.h"
 
-#define QNVFW_SIMD_REGION 2
+#define QNVFW_SIMD_REGION ssse3
 #include "records/simd_region_begin.h"
 
 namespace qnvfw::ssse3 {
