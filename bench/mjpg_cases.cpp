@@ -28,7 +28,7 @@ void AddMjpgCases(std::vector<BenchCase> &cases) {
             const FrameConverter convert = FindTopDownRgb24Converter(output);
             const bool rgb565 = output == PixelFormatRgb565;
             cases.push_back({row + "/session", row, "session",
-                             {"peer/libjpeg-turbo decode-BGR" + at,
+                             {"peer/libjpeg decode-BGR" + at,
                               std::string("peer/libyuv MJPGToARGB+ARGBTo") + (rgb565 ? "RGB565" : "RGB24") + at,
                               std::string("peer/FFmpeg mjpeg+swscale-") + (rgb565 ? "RGB565LE" : "BGR24") + at},
                              0, pixels * (rgb565 ? 2u : 3u), pixels,

@@ -332,6 +332,38 @@ void AddSwscale(std::vector<BenchCase> &cases) {
                                     CaptureFor(p.factor), p.from, out, p.to));
 }
 
+// libyuv held to the instruction sets of our SSSE3 and AVX2 tiers, beside
+// each libyuv case at its best: the same job with only its SSSE3 rows (and
+// SSE2), or with its AVX2 rows and everything below them. Debian's libyuv
+// has no AVX-512 rows for these jobs, so its best is what our AVX-512 tier
+// meets. The flags are set around each call, a plain store each way.
+void AddLibyuvHeldToTiers(std::vector<BenchCase> &cases) {
+    using namespace libyuv;
+    const int detected = MaskCpuFlags(-1);
+    constexpr int ssse3 = kCpuInitialized | kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3;
+    constexpr int avx2 =
+        ssse3 | kCpuHasSSE41 | kCpuHasSSE42 | kCpuHasAVX | kCpuHasAVX2 | kCpuHasERMS | kCpuHasFMA3 | kCpuHasF16C;
+    const struct {
+        const char *name;
+        int flags;
+    } tiers[] = {{"ssse3", ssse3}, {"avx2", avx2}};
+    const size_t best = cases.size();
+    for (size_t i = 0; i < best; ++i) {
+        if (cases[i].tier != "libyuv") continue;
+        for (const auto &tier : tiers) {
+            BenchCase held = cases[i];
+            held.tier = std::string("libyuv-") + tier.name;
+            held.name = held.row + "/" + held.tier;
+            held.run = [run = cases[i].run, flags = detected & tier.flags, detected](uint8_t *input, uint8_t *output) {
+                SetCpuFlags(flags);
+                run(input, output);
+                SetCpuFlags(detected);
+            };
+            cases.push_back(std::move(held));
+        }
+    }
+}
+
 }  // namespace
 
 // The MJPG frames of the session's cases through libjpeg-turbo alone (the
@@ -368,7 +400,7 @@ void AddMjpgPeers(std::vector<BenchCase> &cases) {
         const uint32_t pixels = uint32_t(size.w * size.h);
         const auto jpeg = std::make_shared<const std::vector<uint8_t>>(WebcamJpeg(size.w, size.h));
         const auto libjpeg = std::make_shared<JpegDecompressor>();
-        cases.push_back(Peer("peer/libjpeg-turbo decode-BGR" + at, 0, size_t(pixels) * 3, pixels,
+        cases.push_back(Peer("peer/libjpeg decode-BGR" + at, 0, size_t(pixels) * 3, pixels,
                              [jpeg, libjpeg](uint8_t *, uint8_t *output) {
                                  jpeg_decompress_struct &cinfo = libjpeg->cinfo;
                                  jpeg_mem_src(&cinfo, jpeg->data(), jpeg->size());
@@ -423,6 +455,7 @@ std::vector<BenchCase> PeerCases() {
     AddLibyuvCameraConverters(cases);
     AddLibyuvScalers(cases);
     AddLibyuvPipelines(cases);
+    AddLibyuvHeldToTiers(cases);
     AddSwscale(cases);
     AddMjpgPeers(cases);
     return cases;
