@@ -1,7 +1,7 @@
 // qnvfw_bench32: the i686 build of the pixel core timed under Wine, against
 // memcpy of the same output bytes in the same process. Google Benchmark has
 // no MinGW build here, so this is a plain loop, as strict as the native run:
-// every path of every case, warm and cold, in repetitions spread in random
+// every tier of every case, warm and cold, in repetitions spread in random
 // order over the whole run, so that a change in the machine's load falls on
 // all cases alike. A repetition times the case and the memcpy of its output
 // size in alternating rounds. The figures are the fastest round of the
@@ -103,9 +103,9 @@ int main(int argc, char **argv) {
                 highest = std::max(highest, r.seconds / r.memcpySeconds);
             }
             // spread: the highest repetition's ratio over the lowest's, the noise.
-            std::printf("{\"name\": \"%s\", \"row\": \"%s\", \"path\": \"%s\", \"dispatched\": %s, \"cache\": \"%s\", "
+            std::printf("{\"name\": \"%s\", \"row\": \"%s\", \"tier\": \"%s\", \"picked\": %s, \"cache\": \"%s\", "
                         "\"seconds\": %.9g, \"memcpy_seconds\": %.9g, \"ratio_memcpy\": %.4f, \"spread\": %.3f}\n",
-                        c.name.c_str(), c.row.c_str(), c.path.c_str(), c.dispatched ? "true" : "false",
+                        c.name.c_str(), c.row.c_str(), c.tier.c_str(), c.picked ? "true" : "false",
                         cold ? "cold" : "warm", seconds, memcpySeconds, seconds / memcpySeconds, highest / lowest);
         }
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "records/records.h"
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 namespace qnvfw::bench {
 

@@ -13,7 +13,7 @@
 #include "converters.h"
 #include "frame_walks.h"
 #include "records/records.h"
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 namespace qnvfw {
 

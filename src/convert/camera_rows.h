@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 // The row routines of one tier, in its namespace. The 4:2:2 rows read
 // `pairs` blocks of 4 bytes (two pixels and their chroma pair); the NV12 row

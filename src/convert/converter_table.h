@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "records/records.h"
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 namespace qnvfw {
 

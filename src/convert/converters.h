@@ -13,7 +13,7 @@
 #include "grey4_runs.h"
 #include "packed_runs.h"
 #include "qnvfw.h"
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 #include "yuv_rows.h"
 
 namespace qnvfw {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pixel_store.h"
 #include "qnvfw.h"
+#include "records/pixel_bytes.h"
 #include "records/records.h"
 
 namespace qnvfw {

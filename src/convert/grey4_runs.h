@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 // The runs of one tier, in its namespace.
 #define QNVFW_DECLARE_GREY4_RUNS(Tier, ns, ...)                                         \

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "qnvfw.h"
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 // The packed RGB runs of one tier, in its namespace.
 #define QNVFW_DECLARE_PACKED_RUNS(Tier, ns, ...)                                               \

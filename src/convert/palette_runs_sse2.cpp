@@ -8,8 +8,8 @@
 
 #include "frame_walks.h"
 #include "packed_runs.h"
-#include "records/rgb24_lanes_sse2.h"
-#include "records/simd_tiers.h"
+#include "simd/rgb24_lanes_sse2.h"
+#include "simd/tiers.h"
 
 namespace qnvfw::sse2 {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 // The row-pair routines of one tier, in its namespace.
 #define QNVFW_DECLARE_YUV_ROW_PAIRS(Tier, ns, ...)                                                      \

@@ -1,7 +1,7 @@
 // The versions of the composite scalers, one namespace per tier. The scalar
 // ones (scalers_scalar.cpp) chain the steps in their listed order and are
 // the reference; the SIMD ones make the one-pass enlargement of
-// enlarge_walk.h, from the kernels of enlarge_16.inc and enlarge_24.inc, and
+// enlarge_walk.h, from the kernels of enlarge_16_kernel.inc and enlarge_24_kernel.inc, and
 // write the same bytes. Each tier declares the whole family; it defines the
 // versions its entries in scalers.h name (the 16-bit scalers have none for
 // SSSE3 and AVX-512).
@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "records/records.h"
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 // The composite scalers of one tier, in its namespace.
 #define QNVFW_DECLARE_COMPOSITE_SCALERS(Tier, ns, ...)              \

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "qnvfw.h"
-#include "scale/packed_pixel.h"
+#include "scale/pixel_average.h"
 
 namespace qnvfw {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "records/records.h"
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 namespace qnvfw {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "composite_scalers.h"
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 namespace qnvfw {
 

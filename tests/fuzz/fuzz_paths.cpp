@@ -13,8 +13,8 @@
 #include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "records/records.h"
-#include "records/simd_tiers.h"
 #include "scale/scaler_table.h"
+#include "simd/tiers.h"
 
 namespace {
 

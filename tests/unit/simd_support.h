@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 namespace qnvfw::test {
 

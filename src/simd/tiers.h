@@ -27,7 +27,7 @@
 #define QNVFW_TIERS(X, ...) X(Scalar, scalar, __VA_ARGS__) QNVFW_SIMD_TIERS(X, __VA_ARGS__)
 
 // The instruction sets each tier's region is compiled for
-// (simd_region_begin.h). The AVX-512 tier asks for F, BW, VL and VBMI
+// (region_begin.h). The AVX-512 tier asks for F, BW, VL and VBMI
 // together: processors with AVX-512 but no VBMI (Skylake-SP, Cascade Lake)
 // run the AVX2 tier instead.
 #define QNVFW_TIER_TARGET_sse2 "sse2"
@@ -36,7 +36,7 @@
 #define QNVFW_TIER_TARGET_avx512 "avx512f,avx512bw,avx512vl,avx512vbmi"
 
 // Attributes of the SSE2 routines written outside a tier's region
-// (simd_region_begin.h serves the others). MinGW's i686 code only keeps the
+// (region_begin.h serves the others). MinGW's i686 code only keeps the
 // stack 4-byte aligned, so the entry points realign it for their spills.
 #define QNVFW_SSE2 __attribute__((target(QNVFW_TIER_TARGET_sse2)))
 #define QNVFW_SSE2_ENTRY __attribute__((target(QNVFW_TIER_TARGET_sse2), force_align_arg_pointer))
@@ -88,7 +88,7 @@ inline bool CanRunSimdTier(SimdTier tier) {
 }
 
 // The widest tier this processor runs, found on the first call
-// (simd_tiers.cpp).
+// (tiers.cpp).
 SimdTier RunnableSimdTier();
 
 // A routine's versions, one field per tier named by its namespace: the

@@ -1,7 +1,7 @@
 // Opens a tier's region: every function defined from here to
-// simd_region_end.h is compiled for that tier's instruction set, as if it
+// region_end.h is compiled for that tier's instruction set, as if it
 // carried the tier's target attribute. Set QNVFW_SIMD_REGION to the tier's
-// namespace (sse2, ssse3, avx2, avx512; simd_tiers.h lists them with their
+// namespace (sse2, ssse3, avx2, avx512; simd/tiers.h lists them with their
 // targets) and include every other header before this one: an inline
 // function of a shared header (the standard library's or the project's)
 // compiled inside the region would be a second copy of it for the linker to
@@ -11,7 +11,10 @@
 #error "QNVFW_SIMD_REGION names the tier"
 #endif
 
-#include "records/simd_tiers.h"
+// The kernels check their tier's part with <concepts>.
+#include <concepts>
+
+#include "simd/tiers.h"
 
 #define QNVFW_REGION_PRAGMA_TEXT(text) _Pragma(#text)
 #define QNVFW_REGION_PRAGMA(text) QNVFW_REGION_PRAGMA_TEXT(text)

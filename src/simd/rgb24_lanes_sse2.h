@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 namespace qnvfw::sse2 {
 

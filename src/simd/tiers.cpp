@@ -1,4 +1,4 @@
-#include "records/simd_tiers.h"
+#include "simd/tiers.h"
 
 #include <atomic>
 #include <iterator>
