@@ -163,6 +163,11 @@ TestResult TestDevice(unsigned long device, bool withReady) {
 size_t HeapBytesInUse() {
     HANDLE heaps[64];
     const DWORD count = GetProcessHeaps(64, heaps);
+    // Under Wine's heap checking each heap holds back its last 1024 freed
+    // blocks, to check them later, and a walk counts them as in use: more
+    // frees of tiny blocks than that let every earlier one go first.
+    for (DWORD i = 0; i < count && i < 64; ++i)
+        for (int n = 0; n < 1100; ++n) HeapFree(heaps[i], 0, HeapAlloc(heaps[i], 0, 1));
     size_t bytes = 0;
     for (DWORD i = 0; i < count && i < 64; ++i) {
         if (!HeapLock(heaps[i])) continue;

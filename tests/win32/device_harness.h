@@ -89,7 +89,8 @@ bool PumpUntil(Done done, DWORD timeoutMs = 5000) {
     }
 }
 
-// Bytes in use in all of the process's heaps.
+// Bytes in use in all of the process's heaps; the freed blocks that
+// Wine's heap checking holds back are let go of first.
 size_t HeapBytesInUse();
 
 // The vcam reset to its defaults and a device connected to driver 0 under
