@@ -1,14 +1,17 @@
 // This project's routines as benchmark cases: the 21 converter table rows at
-// two capture sizes, the composite scalers up to 640 x 480, and the per-frame
+// two capture sizes, the camera formats' converters at two webcam sizes, the
+// composite scalers up to 640 x 480, and the per-frame
 // pipelines, each on every path; plus memcpy of each output size.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "cases.h"
+#include "convert/camera_converters.h"
 #include "convert/converter_table.h"
 #include "frame_sets.h"
 #include "paths.h"
+#include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "scale/scaler_table.h"
 
@@ -99,6 +102,53 @@ void AddConverterCases(std::vector<BenchCase> &cases) {
     }
 }
 
+constexpr Size CameraSizes[] = {{640, 480}, {1280, 720}};
+
+const char *FourccName(uint32_t fourcc) {
+    switch (fourcc) {
+    case FourccYuy2: return "YUY2";
+    case FourccUyvy: return "UYVY";
+    case FourccNv12: return "NV12";
+    default: return "?";
+    }
+}
+
+// libyuv has direct rows for NV12 to RGB24 and RGB565; the others go
+// through ARGB.
+std::vector<std::string> CameraPeers(uint32_t fourcc, int32_t output, Size size) {
+    const std::string at = '/' + SizeName(size);
+    const std::string argbTo = output == PixelFormatRgb565 ? "ARGBToRGB565"
+                               : output == PixelFormatRgb555 ? "ARGBToARGB1555"
+                                                             : "ARGBToRGB24";
+    const std::string libyuv = fourcc == FourccNv12 && output != PixelFormatRgb555
+                                   ? std::string("NV12To") + (output == PixelFormatRgb565 ? "RGB565" : "RGB24")
+                                   : std::string(FourccName(fourcc)) + "ToARGB+" + argbTo;
+    const char *from = fourcc == FourccYuy2 ? "YUYV422" : fourcc == FourccUyvy ? "UYVY422" : "NV12";
+    const char *to = output == PixelFormatRgb565 ? "RGB565LE" : output == PixelFormatRgb555 ? "RGB555LE" : "BGR24";
+    return {"peer/libyuv " + libyuv + at, "peer/swscale " + std::string(from) + "-" + to + at};
+}
+
+void AddCameraConverterCases(std::vector<BenchCase> &cases) {
+    for (const CameraConverterRow &row : CameraConverterTable) {
+        for (Size size : CameraSizes) {
+            const std::string name = std::string("convert/") + FourccName(row.fourcc) + "-" +
+                                     FormatName(row.output) + "/" + SizeName(size);
+            const uint32_t pixels = uint32_t(size.w * size.h);
+            for (const auto &path : ConverterPaths(row.converter)) {
+                cases.push_back({name + "/" + path.name, name, path.name, CameraPeers(row.fourcc, row.output, size),
+                                 CameraFrameBytes(row.fourcc, size.w, size.h), pixels * BytesPerPixel(row.output),
+                                 pixels,
+                                 [converter = path.routine, size](uint8_t *input, uint8_t *output) {
+                                     CaptureBuffer slot{};
+                                     slot.pixels = output;
+                                     converter(&slot, input, nullptr, size.w, size.h);
+                                 },
+                                 path.dispatched});
+            }
+        }
+    }
+}
+
 void AddScalerCases(std::vector<BenchCase> &cases) {
     for (const ScalerRow &row : ScalerTable) {
         if (row.factor == 1) continue;
@@ -168,6 +218,7 @@ void AddPipelineCases(std::vector<BenchCase> &cases) {
 std::vector<BenchCase> CoreCases() {
     std::vector<BenchCase> cases;
     AddConverterCases(cases);
+    AddCameraConverterCases(cases);
     AddScalerCases(cases);
     AddPipelineCases(cases);
     return cases;

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "convert/camera_converters.h"
 #include "convert/converter_paths.h"
 #include "scale/scaler_paths.h"
 
@@ -16,6 +17,8 @@ template <typename Routine>
 RoutinePaths<Routine> PathsOf(Routine named) {
     if constexpr (std::is_same_v<Routine, FrameConverter>) {
         for (const ConverterPathsRow &row : ConverterPathTable)
+            if (row.converter == named) return row.paths;
+        for (const CameraConverterRow &row : CameraConverterTable)
             if (row.converter == named) return row.paths;
     } else {
         for (const ScalerPathsRow &row : ScalerPathTable)

@@ -91,6 +91,55 @@ void AddLibyuvConverters(std::vector<BenchCase> &cases) {
     }
 }
 
+constexpr Size CameraSizes[] = {{640, 480}, {1280, 720}};
+
+// The camera formats: NV12 to RGB24 and RGB565 have direct routines, the
+// others go through ARGB.
+void AddLibyuvCameraConverters(std::vector<BenchCase> &cases) {
+    using PackedToArgb = int (*)(const uint8_t *, int, uint8_t *, int, int, int);
+    using ArgbToPacked = int (*)(const uint8_t *, int, uint8_t *, int, int, int);
+    struct Output {
+        const char *name;
+        ArgbToPacked routine;
+        int bytesPerPixel;
+    };
+    constexpr Output outputs[] = {{"ARGBToRGB565", libyuv::ARGBToRGB565, 2},
+                                  {"ARGBToARGB1555", libyuv::ARGBToARGB1555, 2},
+                                  {"ARGBToRGB24", libyuv::ARGBToRGB24, 3}};
+    constexpr struct {
+        const char *name;
+        PackedToArgb routine;
+    } inputs[] = {{"YUY2ToARGB", libyuv::YUY2ToARGB}, {"UYVYToARGB", libyuv::UYVYToARGB}};
+    for (Size size : CameraSizes) {
+        const uint32_t pixels = uint32_t(size.w * size.h);
+        const std::string at = '/' + SizeName(size);
+        auto argb = Scratch(size_t(pixels) * 4);
+        for (const auto &input : inputs)
+            for (const Output &output : outputs)
+                cases.push_back(Peer("peer/libyuv " + std::string(input.name) + "+" + output.name + at, pixels * 2,
+                                     size_t(pixels) * output.bytesPerPixel, pixels,
+                                     [input, output, size, argb](uint8_t *in, uint8_t *out) {
+                                         input.routine(in, size.w * 2, argb.get(), size.w * 4, size.w, size.h);
+                                         output.routine(argb.get(), size.w * 4, out, size.w * output.bytesPerPixel,
+                                                        size.w, size.h);
+                                     }));
+        const auto uv = [size](uint8_t *frame) { return frame + size_t(size.w) * size.h; };
+        cases.push_back(Peer("peer/libyuv NV12ToRGB565" + at, pixels * 3 / 2, size_t(pixels) * 2, pixels,
+                             [size, uv](uint8_t *in, uint8_t *out) {
+                                 libyuv::NV12ToRGB565(in, size.w, uv(in), size.w, out, size.w * 2, size.w, size.h);
+                             }));
+        cases.push_back(Peer("peer/libyuv NV12ToRGB24" + at, pixels * 3 / 2, size_t(pixels) * 3, pixels,
+                             [size, uv](uint8_t *in, uint8_t *out) {
+                                 libyuv::NV12ToRGB24(in, size.w, uv(in), size.w, out, size.w * 3, size.w, size.h);
+                             }));
+        cases.push_back(Peer("peer/libyuv NV12ToARGB+ARGBToARGB1555" + at, pixels * 3 / 2, size_t(pixels) * 2, pixels,
+                             [size, uv, argb](uint8_t *in, uint8_t *out) {
+                                 libyuv::NV12ToARGB(in, size.w, uv(in), size.w, argb.get(), size.w * 4, size.w, size.h);
+                                 libyuv::ARGBToARGB1555(argb.get(), size.w * 4, out, size.w * 2, size.w, size.h);
+                             }));
+    }
+}
+
 // The factor's capture size for a 640 x 480 output, as case names spell it.
 Size CaptureFor(int factor) { return {640 / factor, 480 / factor}; }
 std::string ScaledName(int factor) { return SizeName(CaptureFor(factor)) + "x" + std::to_string(factor); }
@@ -181,7 +230,10 @@ void InputPlanes(AVPixelFormat format, uint8_t *frame, Size size, const uint8_t 
     planes[1] = planes[2] = planes[3] = nullptr;
     strides[1] = strides[2] = strides[3] = 0;
     planes[0] = frame;
-    if (format == AV_PIX_FMT_YUV420P) {
+    if (format == AV_PIX_FMT_NV12) {
+        planes[1] = frame + size_t(size.w) * size.h;
+        strides[0] = strides[1] = size.w;
+    } else if (format == AV_PIX_FMT_YUV420P) {
         const I420Planes p = PlanesOf(frame, size);
         planes[1] = p.u;
         planes[2] = p.v;
@@ -198,7 +250,7 @@ void InputPlanes(AVPixelFormat format, uint8_t *frame, Size size, const uint8_t 
 
 size_t InputBytes(AVPixelFormat format, Size size) {
     const size_t pixels = size_t(size.w) * size.h;
-    if (format == AV_PIX_FMT_YUV420P) return pixels * 3 / 2;
+    if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_NV12) return pixels * 3 / 2;
     if (format == AV_PIX_FMT_PAL8) return pixels;
     return pixels * BytesPerPixel(format);
 }
@@ -235,6 +287,21 @@ void AddSwscale(std::vector<BenchCase> &cases) {
         for (const Conversion &c : conversions)
             cases.push_back(SwscaleCase("peer/swscale " + std::string(c.name) + "/" + SizeName(size), size, c.from,
                                         size, c.to));
+    constexpr Conversion cameraConversions[] = {
+        {"YUYV422-RGB565LE", AV_PIX_FMT_YUYV422, AV_PIX_FMT_RGB565LE},
+        {"YUYV422-RGB555LE", AV_PIX_FMT_YUYV422, AV_PIX_FMT_RGB555LE},
+        {"YUYV422-BGR24", AV_PIX_FMT_YUYV422, AV_PIX_FMT_BGR24},
+        {"UYVY422-RGB565LE", AV_PIX_FMT_UYVY422, AV_PIX_FMT_RGB565LE},
+        {"UYVY422-RGB555LE", AV_PIX_FMT_UYVY422, AV_PIX_FMT_RGB555LE},
+        {"UYVY422-BGR24", AV_PIX_FMT_UYVY422, AV_PIX_FMT_BGR24},
+        {"NV12-RGB565LE", AV_PIX_FMT_NV12, AV_PIX_FMT_RGB565LE},
+        {"NV12-RGB555LE", AV_PIX_FMT_NV12, AV_PIX_FMT_RGB555LE},
+        {"NV12-BGR24", AV_PIX_FMT_NV12, AV_PIX_FMT_BGR24},
+    };
+    for (Size size : CameraSizes)
+        for (const Conversion &c : cameraConversions)
+            cases.push_back(SwscaleCase("peer/swscale " + std::string(c.name) + "/" + SizeName(size), size, c.from,
+                                        size, c.to));
     constexpr Size out{640, 480};
     constexpr Conversion upscales[] = {
         {"RGB565LE bilinear", AV_PIX_FMT_RGB565LE, AV_PIX_FMT_RGB565LE},
@@ -268,6 +335,7 @@ std::vector<BenchCase> PeerCases() {
     av_log_set_level(AV_LOG_ERROR);
     std::vector<BenchCase> cases;
     AddLibyuvConverters(cases);
+    AddLibyuvCameraConverters(cases);
     AddLibyuvScalers(cases);
     AddLibyuvPipelines(cases);
     AddSwscale(cases);

@@ -45,13 +45,23 @@ def load(directory):
     return cases, times, instructions, i686
 
 
+CAMERA_FORMATS = ("YUY2", "UYVY", "NV12")
+
+
+def is_camera(row):
+    return row.startswith("convert/") and row.split("/")[1].split("-")[0] in CAMERA_FORMATS
+
+
 def limits_of(row):
-    """(warm limit, cold limit) as ratios to memcpy for the rows the targets name, else None."""
+    """(warm limit or None, cold limit) as ratios to memcpy for the rows the targets name, else None."""
     kind, what, size = row.split("/")[:3]
     if kind == "convert":
+        source, output = what.split("-")
+        if source in CAMERA_FORMATS:
+            # The camera formats: no warm limit of their own, at both webcam sizes.
+            return (None, 1.5)
         if size != "640x480":
             return None
-        source, output = what.split("-")
         if source in ("YV12", "I420", "IYUV"):
             return (2.5 if output == "RGB24" else 3.0, 1.5)
         if source == "PAL8":
@@ -153,8 +163,8 @@ def native_table(n, out, summary):
         if limits:
             missed = []
             warm, cold = n.ratio(picked["name"], "warm"), n.ratio(picked["name"], "cold")
-            texts = [f"≤ {limits[0]:.1f}× warm, ≤ {limits[1]:.1f}× cold"]
-            if warm is None or warm > limits[0]:
+            texts = [(f"≤ {limits[0]:.1f}× warm, " if limits[0] else "") + f"≤ {limits[1]:.1f}× cold"]
+            if limits[0] and (warm is None or warm > limits[0]):
                 missed.append(f"warm {fmt(warm)}")
             if cold is None or cold > limits[1]:
                 missed.append(f"cold {fmt(cold)}")
@@ -171,7 +181,7 @@ def native_table(n, out, summary):
                     missed.append(f"peer × {fmt(over_warm)} warm")
                 if over_cold is None or over_cold < 1.5:
                     missed.append(f"peer × {fmt(over_cold)} cold")
-            if ssse3_over_avx2 is not None:
+            if ssse3_over_avx2 is not None and not is_camera(row):
                 texts.append("SSSE3 ≤ 1.5× AVX2")
                 if ssse3_over_avx2 > 1.5:
                     missed.append(f"SSSE3 {fmt(ssse3_over_avx2)}× AVX2")
@@ -272,7 +282,8 @@ def main(directory, root=None):
                "counted by callgrind, the repeatable figure. A tier without a version of its own runs the next "
                "narrower one and shows –. *picks*: the tier the dispatcher chooses on this machine ("
                + ", ".join(TIER_NAMES[p] for p in picks) + "). *× peer*: the best peer's time over our fastest "
-               "tier's (above 1 we are faster). The targets apply to the picked tier at 640 × 480 output.")
+               "tier's (above 1 we are faster). The targets apply to the picked tier at 640 × 480 output, and for "
+               "the camera formats (YUY2, UYVY, NV12) at 1280 × 720 as well.")
     out.append("")
     summary = {"met": 0, "missed": 0}
     native_table(n, out, summary)

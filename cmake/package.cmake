@@ -33,6 +33,9 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION share/doc/qnvfw CO
 # texts to go with it.
 install(FILES ${QNVFW_LIBJPEG_TURBO}/share/LICENSE.md ${QNVFW_LIBJPEG_TURBO}/share/README.ijg
         DESTINATION share/doc/qnvfw/third-party/libjpeg-turbo COMPONENT runtime)
+# What the package holds, built by scripts/package without the tests.
+add_custom_target(package_contents)
+add_dependencies(package_contents qnvfw qnvfw_msvc_import_library qncap vcam package_readme)
 # Unpacked over the release, it lies beside the DLL, where the debug link
 # leads.
 install(FILES ${QNVFW_DEBUG_INFO} DESTINATION bin COMPONENT debug)

@@ -62,6 +62,29 @@ qnvfw_ensure_wine_prefix() {
   unset WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 }
 
+# Runs qncap.exe (the path given first) under Wine, as scripts/demo does:
+# headless in the build's prefix, or, with --preview among the arguments, on
+# $DISPLAY in the X11 prefix beside it, where the window can be seen.
+# Without a display the window could show nothing: it says so and returns 2.
+qnvfw_run_qncap() {
+  local qncap=$1 arg preview=
+  shift
+  for arg in "$@"; do
+    [ "$arg" = --preview ] && preview=1
+  done
+  if [ -z "$preview" ]; then
+    qnvfw_ensure_wine_prefix "$(dirname "$qncap")/wineprefix"
+    "$QNVFW_ROOT/cmake/wine-run" "$qncap" "$@"
+    return
+  fi
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "--preview needs a display, and DISPLAY is not set: run it in a desktop session or under xvfb-run" >&2
+    return 2
+  fi
+  qnvfw_ensure_wine_prefix "$(dirname "$qncap")/wineprefix-x11" x11
+  WINEPREFIX=$(dirname "$qncap")/wineprefix-x11 "$QNVFW_ROOT/cmake/wine-run" "$qncap" "$@"
+}
+
 # libjpeg-turbo, built from the source package of the Debian release the
 # machine runs: no MinGW build of it is packaged, and the native trees use
 # the same source so that the tests compare the DLL with the very decoder it
@@ -96,6 +119,10 @@ qnvfw_fetch_libjpeg_turbo_source() {
   touch "$src/.qnvfw-ready"
 }
 
+# Raised whenever what a build puts into its prefix changes, so that the
+# builds cached under build/ are made again.
+QNVFW_LIBJPEG_TURBO_RECIPE=2
+
 # Builds the static library once into $QNVFW_THIRD_PARTY/libjpeg-turbo-NAME:
 # the library alone (no programs, no TurboJPEG API, whose thread-local error
 # string the DLL must not carry), with its SIMD code (nasm). The install
@@ -104,7 +131,7 @@ qnvfw_fetch_libjpeg_turbo_source() {
 qnvfw_build_libjpeg_turbo() {
   local name=$1 prefix=$QNVFW_THIRD_PARTY/libjpeg-turbo-$1 work=$QNVFW_THIRD_PARTY/build-libjpeg-turbo-$1 source
   shift
-  [ -f "$prefix/.qnvfw-ready" ] && return 0
+  [ -f "$prefix/.qnvfw-ready-$QNVFW_LIBJPEG_TURBO_RECIPE" ] && return 0
   qnvfw_fetch_libjpeg_turbo_source
   source=$(echo "$QNVFW_THIRD_PARTY"/src/libjpeg-turbo-*/)
   qnvfw_log "building libjpeg-turbo ($name)"
@@ -115,10 +142,11 @@ qnvfw_build_libjpeg_turbo() {
   mkdir -p "$prefix/lib" "$prefix/include" "$prefix/share"
   cp "$work/libjpeg.a" "$prefix/lib/"
   # jmemsys.h declares the memory manager interface that the session's
-  # decoder replaces.
-  cp "$work/jconfig.h" "$source"/{jpeglib.h,jmorecfg.h,jerror.h,jmemsys.h} "$prefix/include/"
+  # decoder replaces; jstdhuff.c holds the standard Huffman tables that it
+  # loads for every frame.
+  cp "$work/jconfig.h" "$source"/{jpeglib.h,jmorecfg.h,jerror.h,jmemsys.h,jstdhuff.c} "$prefix/include/"
   cp "$source"/{LICENSE.md,README.ijg} "$prefix/share/"
-  touch "$prefix/.qnvfw-ready"
+  touch "$prefix/.qnvfw-ready-$QNVFW_LIBJPEG_TURBO_RECIPE"
 }
 
 qnvfw_configure_native() {

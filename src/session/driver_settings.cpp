@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "records/mode_limits.h"
+#include "session/camera_negotiation.h"
 #include "session/capture_window.h"
 
 namespace qnvfw {
@@ -93,7 +94,8 @@ bool ApplyVideoFormat(CaptureDevice &device, DeviceErrorCode &error) {
         return false;
     }
     SetSessionFormatFields(*device.format, device.mode);
-    if (!SetVideoFormat(device.captureWindow, device.format, sentSize)) {
+    // A camera that refuses the host's format may deliver one of its own.
+    if (!SetVideoFormat(device.captureWindow, device.format, sentSize) && !NegotiateCameraFormat(device)) {
         error = DeviceErrorSetFormat;
         return false;
     }

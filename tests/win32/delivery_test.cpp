@@ -9,13 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wcast-qual"
-#include "stb_image_write.h"
-#pragma GCC diagnostic pop
-
 #include "convert/palette.h"
 #include "device_harness.h"
 #include "records/mode_limits.h"
@@ -270,10 +263,7 @@ TEST_P(PictureThroughTheDriver, ArrivesWholeAtEveryWidth) {
             px[1] = uint8_t(51 * ((3 * x + y) % 6));
             px[2] = uint8_t(51 * ((x * y + x / 5) % 6));
         }
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    const std::string path = std::string(folder) + "delivery_picture_" + std::to_string(GetCurrentProcessId()) + ".png";
-    ASSERT_NE(stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3), 0);
+    const std::string path = WriteTempPng("delivery_picture", w, h, rgb);
     ASSERT_EQ(VcamUsePicture(path.c_str()), 1);
     Open(Mode(GetParam().input, PixelFormatRgb24, w, h));
     ASSERT_EQ(Deliver(1), 1u);

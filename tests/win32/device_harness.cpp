@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wcast-qual"
+#include "stb_image_write.h"
+#pragma GCC diagnostic pop
+
 #include "convert/converter_table.h"
 #include "records/records.h"
 #include "scale/scaler_table.h"
@@ -20,6 +27,15 @@ struct Catch {
 };
 thread_local Catch theCatch;
 
+BOOL CALLBACK MatchFrameWindow(HWND window, LPARAM out) {
+    char className[64] = {}, title[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, title, sizeof title);
+    if (std::strcmp(className, "QNLibCaptureWindow") || std::strcmp(title, "Korvex VFW Capture Window")) return TRUE;
+    *reinterpret_cast<HWND *>(out) = window;
+    return FALSE;
+}
+
 LONG CALLBACK CatchRaised(EXCEPTION_POINTERS *info) {
     if (!theCatch.armed) return EXCEPTION_CONTINUE_SEARCH;
     theCatch.armed = false;
@@ -30,6 +46,37 @@ LONG CALLBACK CatchRaised(EXCEPTION_POINTERS *info) {
 }
 
 }  // namespace
+
+std::string WriteTempPng(const char *name, int width, int height, const std::vector<uint8_t> &rgb) {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    const std::string path =
+        std::string(folder) + name + "_" + std::to_string(GetCurrentProcessId()) + ".png";
+    if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3)) return {};
+    return path;
+}
+
+HWND FrameWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), MatchFrameWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool ClassRegistered() {
+    WNDCLASSA windowClass;
+    return GetClassInfoA(GetModuleHandleA(nullptr), "QNLibCaptureWindow", &windowClass) != 0;
+}
+
+void ExpectNoSession() {
+    const VcamStats stats = Stats();
+    EXPECT_EQ(stats.windowsAlive, 0u);
+    EXPECT_EQ(stats.connected, 0u);
+    EXPECT_EQ(stats.capturing, 0u);
+    EXPECT_EQ(stats.streamCallbackSet, 0u);
+    EXPECT_EQ(stats.yieldCallbackSet, 0u);
+    EXPECT_EQ(FrameWindow(), nullptr);
+    EXPECT_FALSE(ClassRegistered());
+}
 
 std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);

@@ -49,6 +49,19 @@ std::vector<uint8_t> ExpectedFrame(const CaptureMode &mode, const std::vector<ui
 // The whole pixel buffer of a delivered frame.
 std::vector<uint8_t> PixelsOf(const CaptureBuffer &frame);
 
+// An RGB picture (red first, rows top down) as a PNG file in the temporary
+// folder, named after `name` and the process; returns its path, empty when
+// it cannot be written.
+std::string WriteTempPng(const char *name, int width, int height, const std::vector<uint8_t> &rgb);
+
+// The session's frame window among this thread's windows only (test
+// programs running side by side share the desktop), or null.
+HWND FrameWindow();
+bool ClassRegistered();
+// Nothing of a session left: windows, class, driver connection, capture,
+// callbacks.
+void ExpectNoSession();
+
 // Names parameterised cases by their `name` field.
 struct ByName {
     template <typename Case>

@@ -22,11 +22,6 @@
 namespace qnvfw_test {
 namespace {
 
-bool ClassRegistered() {
-    WNDCLASSA windowClass;
-    return GetClassInfoA(GetModuleHandleA(nullptr), "QNLibCaptureWindow", &windowClass) != 0;
-}
-
 // A window of the host's own, whose procedure runs `onMessage` for each
 // kHostMessage it is sent or posted.
 constexpr UINT kHostMessage = WM_APP + 7;

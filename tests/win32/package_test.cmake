@@ -4,9 +4,10 @@
 # pages name no path of the repository and every link in them leads to a
 # file of the package, the debug archive unpacks its debug information
 # beside the DLL, and the Microsoft-ABI host builds from the unpacked
-# include/ and lib/ alone and runs beside the unpacked DLL and test camera.
+# include/ and lib/ alone and runs beside the unpacked DLL and test camera,
+# and so does the example host, built through the CMake package.
 # Run as `cmake -DCPACK=... -DBUILD=dir -DSOURCE=dir -DWORK=dir -DPACKAGE=name
-# -DOBJDUMP=... -DOBJECTS=a|b -DWINE_RUN=... -DCLANGXX=... -DLLD_LINK=...
+# -DOBJDUMP=... -DOBJECTS=a|b -DWINE_RUN=... -DCLANG=... -DCLANGXX=... -DLLD_LINK=...
 # -DDLLTOOL=... -P package_test.cmake`.
 cmake_minimum_required(VERSION 3.25)
 
@@ -48,6 +49,10 @@ execute_process(COMMAND ${OBJDUMP} -h ${root}/test-camera/avicap32.dll OUTPUT_VA
 if(sections MATCHES "\\.debug_")
   message(FATAL_ERROR "the test camera is shipped with its debug information")
 endif()
+file(STRINGS ${root}/test-camera/avicap32.dll description ENCODING UTF-16LE REGEX "test camera")
+if(NOT description MATCHES "not a system file")
+  message(FATAL_ERROR "the test camera's version resource does not say what it is: '${description}'")
+endif()
 
 # The pages are read in the package, not in the repository: they name none
 # of its folders, and their links lead to files beside them.
@@ -82,4 +87,24 @@ run(${CMAKE_COMMAND} -DCLANGXX=${CLANGXX} -DLLD_LINK=${LLD_LINK} -DDLLTOOL=${DLL
     -P ${CMAKE_CURRENT_LIST_DIR}/msvc_host/build_host.cmake)
 file(COPY ${root}/test-camera/avicap32.dll DESTINATION ${root}/bin)
 run(${WINE_RUN} ${root}/bin/msvc_host.exe)
-message(STATUS "${PACKAGE}.zip: layout, stripped DLL, debug archive and a host built on it checked")
+
+# The CMake package for the Microsoft ABI: the example configured with clang
+# for i686-pc-windows-msvc must get qnvfw.lib from qnvfw::qnvfw, link
+# without a C runtime (the SDK's headers and libraries are the stand-ins
+# beside the host above) and read its frames.
+set(sdk INCLUDE=${CMAKE_CURRENT_LIST_DIR}/msvc_host/sdk LIB=${WORK}/host)
+run(${CMAKE_COMMAND} -E env ${sdk} ${CMAKE_COMMAND} -S ${root}/examples/capture -B ${WORK}/capture-msvc -G Ninja
+    -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86 -DCMAKE_C_COMPILER=${CLANG}
+    -DCMAKE_C_COMPILER_TARGET=i686-pc-windows-msvc -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+    "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -nostdlib -Wl,/nodefaultlib,/entry:main,/subsystem:console"
+    -DCMAKE_C_STANDARD_LIBRARIES=-lkernel32 -DCMAKE_PREFIX_PATH=${root})
+file(READ ${WORK}/capture-msvc/build.ninja rules)
+if(NOT rules MATCHES "lib/qnvfw\\.lib" OR rules MATCHES "libqnvfw\\.dll\\.a")
+  message(FATAL_ERROR "qnvfw::qnvfw gives a Microsoft-ABI build another import library than qnvfw.lib")
+endif()
+run(${CMAKE_COMMAND} -E env ${sdk} ${CMAKE_COMMAND} --build ${WORK}/capture-msvc)
+# Beside the DLL and test camera in bin/, out of the example's build tree,
+# whose CMakeCache.txt would give the Wine runner a prefix of its own.
+file(COPY ${WORK}/capture-msvc/capture.exe DESTINATION ${root}/bin)
+run(${WINE_RUN} ${root}/bin/capture.exe)
+message(STATUS "${PACKAGE}.zip: layout, pages, stripped DLL, debug archive and hosts built on it checked")

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The preview window on a real display server: qncap under Xvfb with Wine's
-# X11 driver (a prefix of its own beside the headless one), screenshots taken
-# with xwd, and check_preview.py looking in them for the test pattern's bars,
-# ramp and moving box, as the frames lie in the slot and with --upright.
+# X11 driver (a prefix of its own beside the headless one), started the way
+# scripts/demo starts it, screenshots taken with xwd, and check_preview.py
+# looking in them for the test pattern's bars, ramp and moving box, as the
+# frames lie in the slot and with --upright. Without a display, the demo's
+# --preview must refuse with 2 rather than show nothing.
 # The picture fills the client area: 640 wide at first, 320 once
 # resize_window has made the window smaller. Closing the window (Wine's
 # taskkill sends it WM_CLOSE) must end the capture with the summary.
@@ -13,6 +15,14 @@ source "$here/../../scripts/lib/setup.sh"
 qncap=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 resize=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 prefix=$(dirname "$qncap")/wineprefix-x11
+
+code=0
+refusal=$(env -u DISPLAY bash -c 'source "$1"; qnvfw_run_qncap "$2" --preview --frames 1' _ \
+  "$here/../../scripts/lib/setup.sh" "$qncap" 2>&1) || code=$?
+if [ "$code" -ne 2 ] || [[ "$refusal" != *"needs a display"* ]]; then
+  echo "--preview without a display: exit $code, '$refusal', not 2 and a word on the display" >&2
+  exit 1
+fi
 qnvfw_ensure_wine_prefix "$prefix" x11
 
 work=$(mktemp -d)
@@ -44,7 +54,7 @@ status=0
 for view in mirrored upright; do
   args=(--preview --frames 100000 --fps 30 --every 0)
   [ "$view" = upright ] && args+=(--upright)
-  "$QNVFW_ROOT/cmake/wine-run" "$qncap" "${args[@]}" >"$work/$view.out" 2>&1 &
+  qnvfw_run_qncap "$qncap" "${args[@]}" >"$work/$view.out" 2>&1 &
   capture=$!
   # qncap reports progress once a second (lines end in "\r\n", as Windows
   # programs write them): the second report means the

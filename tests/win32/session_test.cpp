@@ -24,28 +24,6 @@ constexpr DWORD FourCC(const char (&s)[5]) {
     return DWORD(uint8_t(s[0])) | DWORD(uint8_t(s[1])) << 8 | DWORD(uint8_t(s[2])) << 16 | DWORD(uint8_t(s[3])) << 24;
 }
 
-BOOL CALLBACK MatchFrameWindow(HWND window, LPARAM out) {
-    char className[64] = {}, title[64] = {};
-    GetClassNameA(window, className, sizeof className);
-    GetWindowTextA(window, title, sizeof title);
-    if (std::strcmp(className, "QNLibCaptureWindow") || std::strcmp(title, "Korvex VFW Capture Window")) return TRUE;
-    *reinterpret_cast<HWND *>(out) = window;
-    return FALSE;
-}
-
-// The session's frame window among this thread's windows only: test
-// programs running side by side share the desktop.
-HWND FrameWindow() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), MatchFrameWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-bool ClassRegistered() {
-    WNDCLASSA windowClass;
-    return GetClassInfoA(GetModuleHandleA(nullptr), "QNLibCaptureWindow", &windowClass) != 0;
-}
-
 std::vector<uint8_t> DataOf(const VcamLogEntry &entry) { return {entry.data, entry.data + entry.dataSize}; }
 
 std::vector<uint8_t> Bytes(const CAPTUREPARMS &parms) {
@@ -60,18 +38,6 @@ std::vector<UINT> MessagesFrom(size_t from) {
     for (size_t i = from; i < all.size(); ++i)
         if (all[i] != kStatus) messages.push_back(all[i]);
     return messages;
-}
-
-// Nothing of a session left: windows, class, driver connection, callbacks.
-void ExpectNoSession() {
-    const VcamStats stats = Stats();
-    EXPECT_EQ(stats.windowsAlive, 0u);
-    EXPECT_EQ(stats.connected, 0u);
-    EXPECT_EQ(stats.capturing, 0u);
-    EXPECT_EQ(stats.streamCallbackSet, 0u);
-    EXPECT_EQ(stats.yieldCallbackSet, 0u);
-    EXPECT_EQ(FrameWindow(), nullptr);
-    EXPECT_FALSE(ClassRegistered());
 }
 
 using Session = ConnectedDevice;
