@@ -207,20 +207,31 @@ TestResult TestDevice(unsigned long device, bool withReady) {
     return result;
 }
 
+namespace {
+
+// Whether a block holds nothing but the pattern that Wine's heap checking
+// writes over a freed block: it holds back the last freed blocks of each
+// heap, to check later that nothing wrote to them, and a walk reports them
+// as in use.
+bool HeldBackAfterFree(const PROCESS_HEAP_ENTRY &entry) {
+    const auto *byte = static_cast<const uint8_t *>(entry.lpData);
+    if (entry.cbData == 0) return false;
+    for (DWORD i = 0; i < entry.cbData; ++i)
+        if (byte[i] != uint8_t(0xFEEEFEEEu >> (8 * (i % 4)))) return false;
+    return true;
+}
+
+}  // namespace
+
 size_t HeapBytesInUse() {
     HANDLE heaps[64];
     const DWORD count = GetProcessHeaps(64, heaps);
-    // Under Wine's heap checking each heap holds back its last 1024 freed
-    // blocks, to check them later, and a walk counts them as in use: more
-    // frees of tiny blocks than that let every earlier one go first.
-    for (DWORD i = 0; i < count && i < 64; ++i)
-        for (int n = 0; n < 1100; ++n) HeapFree(heaps[i], 0, HeapAlloc(heaps[i], 0, 1));
     size_t bytes = 0;
     for (DWORD i = 0; i < count && i < 64; ++i) {
         if (!HeapLock(heaps[i])) continue;
         PROCESS_HEAP_ENTRY entry{};
         while (HeapWalk(heaps[i], &entry))
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) && !HeldBackAfterFree(entry)) bytes += entry.cbData;
         HeapUnlock(heaps[i]);
     }
     return bytes;
