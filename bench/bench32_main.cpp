@@ -1,7 +1,7 @@
 // qnvfw_bench32: the i686 build of the pixel core timed under Wine, against
 // memcpy of the same output bytes in the same process. Google Benchmark has
 // no MinGW build here, so this is a plain loop, as strict as the native run:
-// every path of every case, warm and cold, in repetitions spread in random
+// every tier of every case, warm and cold, in repetitions spread in random
 // order over the whole run, so that a change in the machine's load falls on
 // all cases alike. A repetition times the case and the memcpy of its output
 // size in alternating rounds. The figures are the fastest round of the
@@ -54,7 +54,7 @@ Repetition Repeat(const Task &task) {
     FrameSet set = MakeFrameSet(task.c->inputBytes, task.c->outputBytes, task.cold);
     FrameSet copySet = MakeFrameSet(task.copy->inputBytes, task.copy->outputBytes, task.cold);
     // One untimed pass over a few pairs brings the code and, warm, the
-    // frames into cache; the first call of a named routine picks its path.
+    // frames into cache.
     const double once = std::max(TimeIterations(*task.c, set, 2), 1e-7);
     TimeIterations(*task.copy, copySet, 2);
     const int iterations = std::max(2, int(RoundSeconds / once));
@@ -103,9 +103,9 @@ int main(int argc, char **argv) {
                 highest = std::max(highest, r.seconds / r.memcpySeconds);
             }
             // spread: the highest repetition's ratio over the lowest's, the noise.
-            std::printf("{\"name\": \"%s\", \"row\": \"%s\", \"path\": \"%s\", \"dispatched\": %s, \"cache\": \"%s\", "
+            std::printf("{\"name\": \"%s\", \"row\": \"%s\", \"tier\": \"%s\", \"picked\": %s, \"cache\": \"%s\", "
                         "\"seconds\": %.9g, \"memcpy_seconds\": %.9g, \"ratio_memcpy\": %.4f, \"spread\": %.3f}\n",
-                        c.name.c_str(), c.row.c_str(), c.path.c_str(), c.dispatched ? "true" : "false",
+                        c.name.c_str(), c.row.c_str(), c.tier.c_str(), c.picked ? "true" : "false",
                         cold ? "cold" : "warm", seconds, memcpySeconds, seconds / memcpySeconds, highest / lowest);
         }
     }

@@ -13,18 +13,18 @@
 namespace qnvfw::bench {
 
 struct BenchCase {
-    std::string name;  // unique: "<row>/<path>"
+    std::string name;  // unique: "<row>/<tier>"
     std::string row;   // what the README table has one line for, e.g. "convert/YV12-RGB565/640x480"
-    std::string path;  // "avx512" to "scalar", "memcpy", or the peer library
+    std::string tier;  // "avx512" to "scalar", "memcpy", or the peer library ("libyuv-ssse3": held to a tier)
     std::vector<std::string> peers;  // rows of the peer cases doing the nearest job
     size_t inputBytes;               // 0 for in-place work on the output buffer
     size_t outputBytes;
     uint32_t outputPixels;
     std::function<void(uint8_t *input, uint8_t *output)> run;
-    bool dispatched = false;  // the path the named routines pick on this machine
+    bool picked = false;  // the tier the lookups pick on this machine
 };
 
-// This project's converters, scalers and per-frame pipelines, every path the
+// This project's converters, scalers and per-frame pipelines, every tier the
 // machine can run; and memcpy of every output size among `cases`.
 std::vector<BenchCase> CoreCases();
 std::vector<BenchCase> MemcpyCases(const std::vector<BenchCase> &cases);

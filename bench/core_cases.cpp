@@ -1,8 +1,9 @@
 // This project's routines as benchmark cases: the 21 converter table rows at
 // two capture sizes, the camera formats' converters at two webcam sizes, the
-// composite scalers up to 640 x 480, and the per-frame
-// pipelines, each on every path; plus memcpy of each output size.
+// composite scalers up to 640 x 480, and the per-frame pipelines, each on
+// every tier; plus memcpy of each output size.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -10,10 +11,10 @@
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
 #include "frame_sets.h"
-#include "paths.h"
 #include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "scale/scaler_table.h"
+#include "tiers.h"
 
 namespace qnvfw::bench {
 
@@ -86,17 +87,17 @@ void AddConverterCases(std::vector<BenchCase> &cases) {
             const std::string name = std::string("convert/") + FormatName(row.input) + "-" + FormatName(row.output) +
                                      "/" + SizeName(size);
             const uint32_t pixels = uint32_t(size.w * size.h);
-            for (const auto &path : ConverterPaths(row.converter)) {
-                cases.push_back({name + "/" + path.name, name, path.name,
+            for (const auto &tier : ConverterTiers(*row.converter)) {
+                cases.push_back({name + "/" + tier.name, name, tier.name,
                                  ConverterPeers(row.input, row.output, size),
                                  InputFrameBytes(row.input, size.w, size.h),
                                  pixels * BytesPerPixel(row.output), pixels,
-                                 [converter = path.routine, size](uint8_t *input, uint8_t *output) {
+                                 [converter = tier.routine, size](uint8_t *input, uint8_t *output) {
                                      CaptureBuffer slot{};
                                      slot.pixels = output;
                                      converter(&slot, input, BenchPalette(), size.w, size.h);
                                  },
-                                 path.dispatched});
+                                 tier.picked});
             }
         }
     }
@@ -134,16 +135,16 @@ void AddCameraConverterCases(std::vector<BenchCase> &cases) {
             const std::string name = std::string("convert/") + FourccName(row.fourcc) + "-" +
                                      FormatName(row.output) + "/" + SizeName(size);
             const uint32_t pixels = uint32_t(size.w * size.h);
-            for (const auto &path : ConverterPaths(row.converter)) {
-                cases.push_back({name + "/" + path.name, name, path.name, CameraPeers(row.fourcc, row.output, size),
+            for (const auto &tier : ConverterTiers(*row.converter)) {
+                cases.push_back({name + "/" + tier.name, name, tier.name, CameraPeers(row.fourcc, row.output, size),
                                  CameraFrameBytes(row.fourcc, size.w, size.h), pixels * BytesPerPixel(row.output),
                                  pixels,
-                                 [converter = path.routine, size](uint8_t *input, uint8_t *output) {
+                                 [converter = tier.routine, size](uint8_t *input, uint8_t *output) {
                                      CaptureBuffer slot{};
                                      slot.pixels = output;
                                      converter(&slot, input, nullptr, size.w, size.h);
                                  },
-                                 path.dispatched});
+                                 tier.picked});
             }
         }
     }
@@ -155,17 +156,17 @@ void AddScalerCases(std::vector<BenchCase> &cases) {
         const Size capture{640 / row.factor, 480 / row.factor};
         const std::string name = std::string("scale/") + FormatName(row.format) + "/" + SizeName(capture) + "x" +
                                  std::to_string(row.factor);
-        for (const auto &path : ScalerPaths(row.scaler)) {
+        for (const auto &tier : ScalerTiers(*row.scaler)) {
             // In place: the buffer's first bytes are taken as the capture
             // frame, whatever an earlier iteration left there.
-            cases.push_back({name + "/" + path.name, name, path.name, ScalerPeers(row.format, row.factor), 0,
+            cases.push_back({name + "/" + tier.name, name, tier.name, ScalerPeers(row.format, row.factor), 0,
                              size_t(640 * 480) * BytesPerPixel(row.format), 640 * 480,
-                             [scaler = path.routine, capture](uint8_t *, uint8_t *output) {
+                             [scaler = tier.routine, capture](uint8_t *, uint8_t *output) {
                                  CaptureBuffer slot{};
                                  slot.pixels = output;
                                  scaler(&slot, capture.w, capture.h);
                              },
-                             path.dispatched});
+                             tier.picked});
         }
     }
 }
@@ -186,6 +187,20 @@ constexpr Pipeline Pipelines[] = {
     {PixelFormatPalette8, PixelFormatRgb555, {320, 240}, 2, nullptr, "PAL8-RGB555LE bilinear"},
 };
 
+// The table rows a pipeline runs: the converter row of its formats and the
+// scaler row of its output format and factor.
+const ConverterRow &ConverterRowOf(int32_t input, int32_t output) {
+    for (const ConverterRow &row : ConverterTable)
+        if (row.input == input && row.output == output) return row;
+    std::abort();
+}
+
+const ScalerRow &ScalerRowOf(int32_t format, int factor) {
+    for (const ScalerRow &row : ScalerTable)
+        if (row.format == format && row.factor == factor) return row;
+    std::abort();
+}
+
 void AddPipelineCases(std::vector<BenchCase> &cases) {
     for (const Pipeline &pipeline : Pipelines) {
         const Size capture = pipeline.capture;
@@ -196,19 +211,19 @@ void AddPipelineCases(std::vector<BenchCase> &cases) {
         std::vector<std::string> peers;
         if (pipeline.libyuvPeer) peers.push_back(std::string("peer/libyuv ") + pipeline.libyuvPeer + at);
         peers.push_back(std::string("peer/swscale ") + pipeline.swscalePeer + at);
-        const FrameConverter converter = FindConverter(pipeline.input, pipeline.output);
-        const FrameScaler scaler = FindScaler(pipeline.output, capture.w, capture.h, 640, 480);
-        for (const PipelinePath &path : PipelinePaths(converter, scaler)) {
-            cases.push_back({name + "/" + path.name, name, path.name, peers,
+        const ConverterRow &converter = ConverterRowOf(pipeline.input, pipeline.output);
+        const ScalerRow &scaler = ScalerRowOf(pipeline.output, pipeline.factor);
+        for (const PipelineTier &tier : PipelineTiers(*converter.converter, *scaler.scaler)) {
+            cases.push_back({name + "/" + tier.name, name, tier.name, peers,
                              InputFrameBytes(pipeline.input, capture.w, capture.h),
                              size_t(640 * 480) * BytesPerPixel(pipeline.output), 640 * 480,
-                             [convert = path.converter, scale = path.scaler, capture](uint8_t *input, uint8_t *output) {
+                             [convert = tier.converter, scale = tier.scaler, capture](uint8_t *input, uint8_t *output) {
                                  CaptureBuffer slot{};
                                  slot.pixels = output;
                                  convert(&slot, input, BenchPalette(), capture.w, capture.h);
                                  scale(&slot, capture.w, capture.h);
                              },
-                             path.dispatched});
+                             tier.picked});
         }
     }
 }

@@ -327,6 +327,38 @@ void AddSwscale(std::vector<BenchCase> &cases) {
                                     CaptureFor(p.factor), p.from, out, p.to));
 }
 
+// libyuv held to the instruction sets of our SSSE3 and AVX2 tiers, beside
+// each libyuv case at its best: the same job with only its SSSE3 rows (and
+// SSE2), or with its AVX2 rows and everything below them. Debian's libyuv
+// has no AVX-512 rows for these jobs, so its best is what our AVX-512 tier
+// meets. The flags are set around each call, a plain store each way.
+void AddLibyuvHeldToTiers(std::vector<BenchCase> &cases) {
+    using namespace libyuv;
+    const int detected = MaskCpuFlags(-1);
+    constexpr int ssse3 = kCpuInitialized | kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3;
+    constexpr int avx2 =
+        ssse3 | kCpuHasSSE41 | kCpuHasSSE42 | kCpuHasAVX | kCpuHasAVX2 | kCpuHasERMS | kCpuHasFMA3 | kCpuHasF16C;
+    const struct {
+        const char *name;
+        int flags;
+    } tiers[] = {{"ssse3", ssse3}, {"avx2", avx2}};
+    const size_t best = cases.size();
+    for (size_t i = 0; i < best; ++i) {
+        if (cases[i].tier != "libyuv") continue;
+        for (const auto &tier : tiers) {
+            BenchCase held = cases[i];
+            held.tier = std::string("libyuv-") + tier.name;
+            held.name = held.row + "/" + held.tier;
+            held.run = [run = cases[i].run, flags = detected & tier.flags, detected](uint8_t *input, uint8_t *output) {
+                SetCpuFlags(flags);
+                run(input, output);
+                SetCpuFlags(detected);
+            };
+            cases.push_back(std::move(held));
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<BenchCase> PeerCases() {
@@ -338,6 +370,7 @@ std::vector<BenchCase> PeerCases() {
     AddLibyuvCameraConverters(cases);
     AddLibyuvScalers(cases);
     AddLibyuvPipelines(cases);
+    AddLibyuvHeldToTiers(cases);
     AddSwscale(cases);
     return cases;
 }

@@ -87,15 +87,24 @@ class Native:
         self.cases, self.times, self.instructions = cases, times, instructions
         self.memcpy = {}
         for c in cases.values():
-            if c["path"] == "memcpy":
+            if c["tier"] == "memcpy":
                 for cache in ("warm", "cold"):
                     if (c["name"], cache) in times:
                         self.memcpy[(c["output_bytes"], cache)] = times[(c["name"], cache)]
         self.rows = {}
         for c in cases.values():
-            if c["path"] in TIERS:
-                self.rows.setdefault(c["row"], {})[c["path"]] = c
-        self.peers = {c["row"]: c for c in cases.values() if c["name"].startswith("peer/")}
+            if c["tier"] in TIERS:
+                self.rows.setdefault(c["row"], {})[c["tier"]] = c
+        # Each peer at its best, and libyuv held to our SSSE3 and AVX2 tiers
+        # ("libyuv-ssse3", "libyuv-avx2").
+        self.peers, self.held_peers = {}, {}
+        for c in cases.values():
+            if c["name"].startswith("peer/"):
+                library, _, tier = c["tier"].partition("-")
+                if tier:
+                    self.held_peers[(c["row"], tier)] = c
+                else:
+                    self.peers[c["row"]] = c
 
     def time(self, name, cache):
         return self.times.get((name, cache))
@@ -114,16 +123,30 @@ class Native:
                 return paths[t]
         return None
 
-    def dispatched(self, row):
-        return next(c for c in self.rows[row].values() if c["dispatched"])
+    def picked(self, row):
+        return next(c for c in self.rows[row].values() if c["picked"])
 
     def fastest(self, row, cache):
         timed = [(self.time(c["name"], cache), c) for c in self.rows[row].values() if self.time(c["name"], cache)]
         return min(timed, key=lambda e: e[0]) if timed else (None, None)
 
+    def held_over(self, row, tier):
+        """(warm, cold) time of libyuv held to `tier` doing the row's job over
+        the time of the version `tier` runs here; None where either is missing."""
+        ours = self.runs(row, tier)
+        held = next((self.held_peers[(p, tier)] for p in self.picked(row)["peers"] if (p, tier) in self.held_peers),
+                    None)
+        if not ours or not held:
+            return None
+        over = []
+        for cache in ("warm", "cold"):
+            t, p = self.time(ours["name"], cache), self.time(held["name"], cache)
+            over.append(p / t if t and p else None)
+        return tuple(over)
+
     def best_peer(self, row, cache):
         entries = []
-        for peer in self.dispatched(row)["peers"]:
+        for peer in self.picked(row)["peers"]:
             pc = self.peers.get(peer)
             if pc and self.time(pc["name"], cache):
                 entries.append((self.time(pc["name"], cache), pc))
@@ -132,13 +155,14 @@ class Native:
 
 def native_table(n, out, summary):
     out.append("| Case | picks | " + " | ".join(TIER_NAMES[t] for t in TIERS) +
-               " | best peer, warm / cold | × peer warm | × peer cold | SSSE3 / AVX2 | targets | status |")
-    out.append("|" + "---|" * (len(TIERS) + 8))
+               " | best peer, warm / cold | × peer warm | × peer cold | × libyuv SSSE3 | × libyuv AVX2 | targets | "
+               "status |")
+    out.append("|" + "---|" * (len(TIERS) + 9))
     for row in sorted(n.rows, key=row_order):
         paths = n.rows[row]
         if not any(n.time(c["name"], "warm") for c in paths.values()):
             continue
-        picked = n.dispatched(row)
+        picked = n.picked(row)
         cells = []
         for tier in TIERS:
             c = paths.get(tier)
@@ -154,10 +178,7 @@ def native_table(n, out, summary):
         own_cold, _ = n.fastest(row, "cold")
         over_warm = peer_warm / own_warm if peer_warm and own_warm else None
         over_cold = peer_cold / own_cold if peer_cold and own_cold else None
-        ssse3, avx2 = n.runs(row, "ssse3"), n.runs(row, "avx2")
-        ssse3_over_avx2 = None
-        if ssse3 and avx2 and n.time(ssse3["name"], "warm") and n.time(avx2["name"], "warm"):
-            ssse3_over_avx2 = n.time(ssse3["name"], "warm") / n.time(avx2["name"], "warm")
+        held = {tier: n.held_over(row, tier) for tier in ("ssse3", "avx2")}
         limits = limits_of(row)
         target_text, status = "", ""
         if limits:
@@ -181,10 +202,15 @@ def native_table(n, out, summary):
                     missed.append(f"peer × {fmt(over_warm)} warm")
                 if over_cold is None or over_cold < 1.5:
                     missed.append(f"peer × {fmt(over_cold)} cold")
-            if ssse3_over_avx2 is not None and not is_camera(row):
-                texts.append("SSSE3 ≤ 1.5× AVX2")
-                if ssse3_over_avx2 > 1.5:
-                    missed.append(f"SSSE3 {fmt(ssse3_over_avx2)}× AVX2")
+            # The narrower tiers are judged against libyuv on the same
+            # instruction set: ahead of it, warm and cold.
+            for tier, over in held.items():
+                if over is None:
+                    continue
+                texts.append(f"{TIER_NAMES[tier]} ≥ 1× libyuv {TIER_NAMES[tier]}")
+                for cache, value in zip(("warm", "cold"), over):
+                    if value is None or value < 1.0:
+                        missed.append(f"{TIER_NAMES[tier]} × libyuv {fmt(value)} {cache}")
             target_text = ", ".join(texts)
             status = "met" if not missed else "missed: " + ", ".join(missed)
             summary["met" if not missed else "missed"] += 1
@@ -192,19 +218,21 @@ def native_table(n, out, summary):
         if peer_case:
             peer_label = (peer_case["row"].split("/")[1] + f" ({fmt(n.ratio(peer_case['name'], 'warm'))} / "
                           f"{fmt(n.ratio(peer_case['name'], 'cold'))})")
-        out.append("| " + " | ".join([row.replace("/", " ", 1), TIER_NAMES[picked["path"]]] + cells + [
-            peer_label, fmt(over_warm), fmt(over_cold), fmt(ssse3_over_avx2), target_text, status]) + " |")
+        out.append("| " + " | ".join([row.replace("/", " ", 1), TIER_NAMES[picked["tier"]]] + cells + [
+            peer_label, fmt(over_warm), fmt(over_cold)] + [
+            "–" if held[t] is None else f"{fmt(held[t][0])} / {fmt(held[t][1])}" for t in ("ssse3", "avx2")] + [
+            target_text, status]) + " |")
 
 
 def i686_table(n, i686, out, summary):
     rows = {}
     for r in i686.values():
-        rows.setdefault(r["row"], {})[r["path"]] = r["name"]
+        rows.setdefault(r["row"], {})[r["tier"]] = r["name"]
     out.append("| Case | picks | " + " | ".join(TIER_NAMES[t] for t in TIERS) + " | targets | status |")
     out.append("|" + "---|" * (len(TIERS) + 4))
     for row in sorted(rows, key=row_order):
         names = rows[row]
-        picked = next((p for p, name in names.items() if i686[(name, "warm")]["dispatched"]), None)
+        picked = next((p for p, name in names.items() if i686[(name, "warm")]["picked"]), None)
         cells, missed = [], []
         for tier in TIERS:
             name = names.get(tier)
@@ -242,7 +270,7 @@ def summary_table(n):
     for row in SUMMARY_ROWS:
         if row not in n.rows:
             continue
-        picked = n.dispatched(row)
+        picked = n.picked(row)
         peer_warm, peer_case = n.best_peer(row, "warm")
         peer_cold, _ = n.best_peer(row, "cold")
         own_warm, own_cold = n.time(picked["name"], "warm"), n.time(picked["name"], "cold")
@@ -250,7 +278,7 @@ def summary_table(n):
             continue
         over_warm = peer_warm / own_warm
         over_cold = peer_cold / own_cold if peer_cold and own_cold else None
-        out.append(f"| {row.replace('/', ' ', 1)} | {TIER_NAMES[picked['path']]} "
+        out.append(f"| {row.replace('/', ' ', 1)} | {TIER_NAMES[picked['tier']]} "
                    f"{fmt(n.ratio(picked['name'], 'warm'))} / {fmt(n.ratio(picked['name'], 'cold'))} | "
                    f"{peer_case['row'].split('/')[1]} {fmt(n.ratio(peer_case['name'], 'warm'))} / "
                    f"{fmt(n.ratio(peer_case['name'], 'cold'))} | {fmt(over_warm)} / {fmt(over_cold)} |")
@@ -273,17 +301,20 @@ def splice(path, text):
 def main(directory, root=None):
     cases, times, instructions, i686 = load(directory)
     n = Native(cases, times, instructions)
-    picks = sorted({c["path"] for c in cases.values() if c.get("dispatched")}, key=TIERS.index)
+    picks = sorted({c["tier"] for c in cases.values() if c.get("picked")}, key=TIERS.index)
     out = []
     out.append("Times are ratios to `memcpy` of the same output bytes in the same process (lower is better; 1.0 "
                "is the copy). Each tier's cell is *warm / cold · Ir/px*: *warm*, the same frame every "
                "iteration, in cache; *cold*, frames cycled through 4 × the last-level cache; each the fastest "
                "of 5 repetitions spread in random order over the run; *Ir/px*, instructions per output pixel "
                "counted by callgrind, the repeatable figure. A tier without a version of its own runs the next "
-               "narrower one and shows –. *picks*: the tier the dispatcher chooses on this machine ("
+               "narrower one and shows –. *picks*: the tier the lookups pick on this machine ("
                + ", ".join(TIER_NAMES[p] for p in picks) + "). *× peer*: the best peer's time over our fastest "
-               "tier's (above 1 we are faster). The targets apply to the picked tier at 640 × 480 output, and for "
-               "the camera formats (YUY2, UYVY, NV12) at 1280 × 720 as well.")
+               "tier's (above 1 we are faster). *× libyuv SSSE3* and *× libyuv AVX2*, warm / cold: libyuv held to "
+               "that tier's instruction sets (`MaskCpuFlags`) over the time of our version on the same tier; "
+               "Debian's libyuv has no AVX-512 rows, so the AVX-512 tier is judged by *× peer*. The targets apply "
+               "to the picked tier at 640 × 480 output, and for the camera formats (YUY2, UYVY, NV12) at 1280 × "
+               "720 as well; the SSSE3 and AVX2 tiers are to be ahead of libyuv on their own instruction sets.")
     out.append("")
     summary = {"met": 0, "missed": 0}
     native_table(n, out, summary)

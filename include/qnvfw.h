@@ -197,7 +197,7 @@ static QNVFW_INLINE const char *DescribeDeviceError(int code) {
     case DeviceErrorNotSupported: return "DeviceErrorNotSupported: device properties are not supported";
     case DeviceErrorInvalidHandle: return "DeviceErrorInvalidHandle: the device handle is not valid";
     case DeviceErrorInvalidArgument: return "DeviceErrorInvalidArgument: an out-argument was null";
-    case DeviceErrorBusy: return "DeviceErrorBusy: the capture session is closing";
+    case DeviceErrorBusy: return "DeviceErrorBusy: the capture session is being opened or closed";
     case DeviceErrorWrongThread:
         return "DeviceErrorWrongThread: the capture session belongs to another thread";
     default: return "unknown result code";

@@ -1,12 +1,10 @@
 #include "api/entry_points.h"
 
-#include "convert/converter_table.h"
-#include "records/mode_limits.h"
-#include "scale/scaler_table.h"
 #include "session/capture_device.h"
 #include "session/device_calls.h"
 #include "session/frame_delivery.h"
 #include "session/live_devices.h"
+#include "session/mode_support.h"
 
 namespace {
 
@@ -28,12 +26,8 @@ DeviceErrorCode OnLiveDevice(unsigned long handle, Call call) {
 extern "C" {
 
 int DeviceQuerySupport(unsigned short, CaptureMode *mode) {
-    if (!mode || !qnvfw::FindConverter(mode->inputFormat, mode->outputFormat)) return 0;
-    if (!qnvfw::FindScaler(mode->outputFormat, mode->captureWidth, mode->captureHeight, mode->outputWidth,
-                           mode->outputHeight))
-        return 0;
-    // A mode whose buffers wrap in 32-bit arithmetic cannot be opened.
-    return qnvfw::ModeFits(*mode) ? 1 : 0;
+    qnvfw::ModeRoutines routines{};
+    return mode && qnvfw::FindModeRoutines(*mode, routines) ? 1 : 0;
 }
 
 int DeviceQuerySettingSupport(DeviceProperty) { return 0; }

@@ -2,7 +2,7 @@
 
 #include "yuv_pixel_pairs.h"
 
-namespace qnvfw {
+namespace qnvfw::scalar {
 
 namespace {
 
@@ -60,4 +60,4 @@ void Nv12ToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom,
     MirrorRowPairNv12<PackYuvPixelRgb24, 3>(lumaTop, lumaBottom, uv, outTop, outBottom, pairs);
 }
 
-}  // namespace qnvfw
+}  // namespace qnvfw::scalar

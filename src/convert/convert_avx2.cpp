@@ -15,14 +15,14 @@
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
 
-#define QNVFW_SIMD_REGION 3
-#include "records/simd_region_begin.h"
+#define QNVFW_SIMD_REGION avx2
+#include "simd/region_begin.h"
 
 namespace qnvfw::avx2 {
 namespace {
 
-#include "records/vector_ops_256.inc"
-#include "records/vector_ops_bytes.inc"
+#include "simd/vector_ops_256.inc"
+#include "simd/vector_ops_bytes.inc"
 
 inline constexpr bool kPairSwappedWords = false;
 
@@ -38,10 +38,12 @@ inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
 }
 
 // Each 128-bit lane shuffles its 16 columns into 48 bytes, reversed: output
-// byte 3k + c of a lane's 48 is channel c of its column 15 - k. The masks
-// are read from memory: masks built as locals are stored to the stack on
-// every call, and those stores then wait in the store queue behind the
-// stores to a cold frame.
+// byte 3k + c of a lane's 48 is channel c of its column 15 - k. The nine
+// masks, picked by part and channel, are a table in memory
+// (converter_constants.h): as a local array of vectors they were stored to
+// the stack on every call, and those stores then waited in the store queue
+// behind the stores to a cold frame. A single literal mask, like
+// reverseWords above, is read from read-only memory and costs no store.
 inline V Rgb24Mask(int part, int channel) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kRgb24Masks[part][channel])));
 }
@@ -141,4 +143,4 @@ namespace narrower = ssse3;
 
 }  // namespace qnvfw::avx2
 
-#include "records/simd_region_end.h"
+#include "simd/region_end.h"

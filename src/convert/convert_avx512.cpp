@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "avx512_byte_indices.h"
 #include "camera_rows.h"
 #include "converter_constants.h"
 #include "frame_walks.h"
@@ -18,28 +19,20 @@
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
 
-#define QNVFW_SIMD_REGION 4
-#include "records/simd_region_begin.h"
+#define QNVFW_SIMD_REGION avx512
+#include "simd/region_begin.h"
 
 namespace qnvfw::avx512 {
 namespace {
 
-#include "records/vector_ops_512.inc"
-#include "records/vector_ops_bytes.inc"
+#include "simd/vector_ops_512.inc"
+#include "simd/vector_ops_bytes.inc"
 
 inline constexpr bool kPairSwappedWords = false;
 
-// A 64-bit mask read from memory by kmovq: the i686 build, which has no
-// 64-bit registers, otherwise builds a constant mask on the stack from two
-// 32-bit halves on every use, and those stores then wait in the store queue
-// behind the stores to a cold frame.
-// The empty asm hides the mask's address, so that the compiler cannot fold
-// the load back into the constant.
-inline __mmask64 LoadMask64(const __mmask64 &mask) {
-    __mmask64 *address = const_cast<__mmask64 *>(&mask);
-    __asm__("" : "+r"(address));
-    return _load_mask64(address);
-}
+// A 64-bit mask read by kmovq from its out-of-line table
+// (converter_constants.h).
+inline __mmask64 LoadMask64(const unsigned long long &mask) { return _load_mask64(const_cast<__mmask64 *>(&mask)); }
 
 // Word indices into (unpacklo, unpackhi) of low and high bytes: output word
 // m of the first vector is column 63 - m, of the second 31 - m. Column c sits
@@ -67,33 +60,14 @@ inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
     Store(out + 64, _mm512_permutex2var_epi16(lo, _mm512_load_si512(kMirrorWords.second), hi));
 }
 
-// Output byte m of the 192 is channel m % 3 of column 63 - m / 3. Blue and
-// green bytes come from one two-source permute, red is merged in by a
-// masked one.
-struct MirrorPixelIndices {
-    uint8_t blueGreen[3][64], red[3][64];
-    __mmask64 redMask[3];
-};
-constexpr MirrorPixelIndices MakeMirrorPixelIndices() {
-    MirrorPixelIndices indices{};
-    for (int m = 0; m < 192; ++m) {
-        const int part = m / 64, t = m % 64, column = 63 - m / 3;
-        switch (m % 3) {
-        case 0: indices.blueGreen[part][t] = uint8_t(column); break;
-        case 1: indices.blueGreen[part][t] = uint8_t(64 + column); break;
-        default:
-            indices.red[part][t] = uint8_t(column);
-            indices.redMask[part] |= __mmask64(1) << t;
-        }
-    }
-    return indices;
-}
+// Output byte m of the 192 is channel m % 3 of column 63 - m / 3
+// (avx512_byte_indices.h).
 alignas(64) constexpr MirrorPixelIndices kMirrorPixels = MakeMirrorPixelIndices();
 
 inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
     for (int part = 0; part < 3; ++part) {
         const V blueGreen = _mm512_permutex2var_epi8(blue, _mm512_load_si512(kMirrorPixels.blueGreen[part]), green);
-        Store(out + 64 * part, _mm512_mask_permutexvar_epi8(blueGreen, LoadMask64(kMirrorPixels.redMask[part]),
+        Store(out + 64 * part, _mm512_mask_permutexvar_epi8(blueGreen, LoadMask64(kAvx512ByteMasks.mirroredRed[part]),
                                                             _mm512_load_si512(kMirrorPixels.red[part]), red));
     }
 }
@@ -113,32 +87,12 @@ inline V ReverseWords(V v) { return _mm512_permutexvar_epi16(_mm512_load_si512(k
 
 inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StoreWordsMirrored(out, low, high); }
 
-// Channel c of pixel j is byte 3j + c of the 192: from the first two
-// vectors by one two-source permute below 128, from the third by a masked
-// one above.
-struct Rgb24LoadIndices {
-    uint8_t low[3][64], high[3][64];
-    __mmask64 highMask[3];
-};
-constexpr Rgb24LoadIndices MakeRgb24LoadIndices() {
-    Rgb24LoadIndices indices{};
-    for (int c = 0; c < 3; ++c)
-        for (int j = 0; j < 64; ++j) {
-            const int at = 3 * j + c;
-            if (at < 128) {
-                indices.low[c][j] = uint8_t(at);
-            } else {
-                indices.high[c][j] = uint8_t(at - 128);
-                indices.highMask[c] |= __mmask64(1) << j;
-            }
-        }
-    return indices;
-}
+// Channel c of pixel j is byte 3j + c of the 192 (avx512_byte_indices.h).
 alignas(64) constexpr Rgb24LoadIndices kRgb24Load = MakeRgb24LoadIndices();
 
 inline V LoadChannel(V v0, V v1, V v2, int c) {
     const V low = _mm512_permutex2var_epi8(v0, _mm512_load_si512(kRgb24Load.low[c]), v1);
-    return _mm512_mask_permutexvar_epi8(low, LoadMask64(kRgb24Load.highMask[c]), _mm512_load_si512(kRgb24Load.high[c]), v2);
+    return _mm512_mask_permutexvar_epi8(low, LoadMask64(kAvx512ByteMasks.rgb24High[c]), _mm512_load_si512(kRgb24Load.high[c]), v2);
 }
 
 inline Channels LoadRgb24(const uint8_t *p) {
@@ -295,4 +249,4 @@ QNVFW_REGION_ENTRY void Palette8ToRgb24Frame(CaptureBuffer *slot, const uint8_t 
 
 }  // namespace qnvfw::avx512
 
-#include "records/simd_region_end.h"
+#include "simd/region_end.h"

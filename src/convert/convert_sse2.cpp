@@ -13,18 +13,18 @@
 #include "frame_walks.h"
 #include "grey4_runs.h"
 #include "packed_runs.h"
-#include "records/rgb24_lanes_sse2.h"
+#include "simd/rgb24_lanes_sse2.h"
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
 
-#define QNVFW_SIMD_REGION 1
-#include "records/simd_region_begin.h"
+#define QNVFW_SIMD_REGION sse2
+#include "simd/region_begin.h"
 
 namespace qnvfw::sse2 {
 namespace {
 
-#include "records/vector_ops_128.inc"
-#include "records/vector_ops_bytes.inc"
+#include "simd/vector_ops_128.inc"
+#include "simd/vector_ops_bytes.inc"
 
 inline constexpr bool kPairSwappedWords = true;
 
@@ -59,10 +59,7 @@ inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
 
 inline V ReverseWords(V v) { return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E); }
 
-inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
-    Store(out, ReverseWords(_mm_unpackhi_epi8(low, high)));
-    Store(out + 16, ReverseWords(_mm_unpacklo_epi8(low, high)));
-}
+#include "pixel_moves_128.inc"
 
 inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StorePairSwappedWordsMirrored(out, low, high); }
 
@@ -91,11 +88,6 @@ inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
             Narrow24(_mm_shuffle_epi32(Group24(block, 0), 0x1B)));
 }
 
-inline void ZipBytes(V a, V b, V &first, V &second) {
-    first = _mm_unpacklo_epi8(a, b);
-    second = _mm_unpackhi_epi8(a, b);
-}
-
 // Four lanes of a byte repeated four times as 12 bytes of three.
 inline V Grey24Lanes(V quads) { return Narrow24(_mm_and_si128(quads, _mm_set1_epi32(0xFFFFFF))); }
 
@@ -109,7 +101,7 @@ inline void StoreGrey24(uint8_t *out, V bytes) {
 
 }  // namespace
 
-namespace narrower = qnvfw;
+namespace narrower = scalar;
 
 #include "yuv_rows_kernel.inc"
 #include "camera_rows_kernel.inc"
@@ -118,4 +110,4 @@ namespace narrower = qnvfw;
 
 }  // namespace qnvfw::sse2
 
-#include "records/simd_region_end.h"
+#include "simd/region_end.h"

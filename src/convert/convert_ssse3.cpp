@@ -14,14 +14,14 @@
 #include "yuv_fixed_point.h"
 #include "yuv_rows.h"
 
-#define QNVFW_SIMD_REGION 2
-#include "records/simd_region_begin.h"
+#define QNVFW_SIMD_REGION ssse3
+#include "simd/region_begin.h"
 
 namespace qnvfw::ssse3 {
 namespace {
 
-#include "records/vector_ops_128.inc"
-#include "records/vector_ops_bytes.inc"
+#include "simd/vector_ops_128.inc"
+#include "simd/vector_ops_bytes.inc"
 
 inline constexpr bool kPairSwappedWords = false;
 
@@ -29,15 +29,14 @@ inline V ReverseWords(V v) {
     return _mm_shuffle_epi8(v, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1));
 }
 
-inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
-    Store(out, ReverseWords(_mm_unpackhi_epi8(low, high)));
-    Store(out + 16, ReverseWords(_mm_unpacklo_epi8(low, high)));
-}
+#include "pixel_moves_128.inc"
 
 // Output byte 3k + c of the 48 is channel c of column 15 - k: each 16 bytes
-// are three shuffles ORed. The masks are read from memory: masks built as
-// locals are stored to the stack on every call, and those stores then wait
-// in the store queue behind the stores to a cold frame.
+// are three shuffles ORed. The nine masks, picked by part and channel, are a
+// table in memory (converter_constants.h): as a local array of vectors they
+// were stored to the stack on every call, and those stores then waited in
+// the store queue behind the stores to a cold frame. A single literal mask,
+// like ReverseWords', is read from read-only memory and costs no store.
 inline V Rgb24Mask(int part, int channel) {
     return Load(reinterpret_cast<const uint8_t *>(kRgb24Masks[part][channel]));
 }
@@ -77,11 +76,6 @@ inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
     }
 }
 
-inline void ZipBytes(V a, V b, V &first, V &second) {
-    first = _mm_unpacklo_epi8(a, b);
-    second = _mm_unpackhi_epi8(a, b);
-}
-
 inline void StoreGrey24(uint8_t *out, V bytes) {
     for (int k = 0; k < 3; ++k)
         Store(out + 16 * k, _mm_shuffle_epi8(bytes, Load(reinterpret_cast<const uint8_t *>(kGrey24Masks[k]))));
@@ -98,4 +92,4 @@ namespace narrower = sse2;
 
 }  // namespace qnvfw::ssse3
 
-#include "records/simd_region_end.h"
+#include "simd/region_end.h"

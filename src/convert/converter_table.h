@@ -4,20 +4,21 @@
 #include <cstdint>
 
 #include "records/records.h"
+#include "simd/tiers.h"
 
 namespace qnvfw {
 
 struct ConverterRow {
     int32_t input;
     int32_t output;
-    FrameConverter converter;
+    const RoutineEntry<FrameConverter> *converter;  // an entry of converters.h
 };
 
 // Constant data, searched from the first row; each pair occurs once.
 extern const ConverterRow ConverterTable[21];
 
-// The converter of the first row whose input and output match; null when
-// the pair is not served.
+// The version of the first matching row's converter for the widest tier
+// this processor runs; null when the pair is not served.
 FrameConverter FindConverter(int32_t input, int32_t output);
 
 }  // namespace qnvfw

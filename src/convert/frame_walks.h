@@ -1,13 +1,14 @@
 // How each family of converters walks a frame, given the run or row-pair
-// routine that does the pixel work. Every path (scalar, SSE2, AVX2) builds
-// its converters from these walks, so the paths differ in the routines only.
+// routine that does the pixel work. Every tier, the scalar reference
+// included, builds its converters from these walks (converters.h), so the
+// tiers differ in the routines only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "pixel_store.h"
 #include "qnvfw.h"
+#include "records/pixel_bytes.h"
 #include "records/records.h"
 
 namespace qnvfw {

@@ -1,33 +1,33 @@
 #include "grey4_runs.h"
 
-#include "pixel_store.h"
+#include "records/pixel_bytes.h"
 
-namespace qnvfw {
+namespace qnvfw::scalar {
 
 // The complement of a byte holds both levels in its two halves.
 
 void Grey4ToRgb555Run(const uint8_t *source, uint8_t *destination, uint32_t bytes) {
     for (uint32_t j = 0; j < bytes; ++j, destination += 4) {
         const uint32_t levels = ~uint32_t(source[j]) & 0xFFu;
-        StoreRgb16Pixel(destination, Grey4LevelToRgb555(levels >> 4));
-        StoreRgb16Pixel(destination + 2, Grey4LevelToRgb555(levels & 0x0Fu));
+        StorePixel<2>(destination, Grey4LevelToRgb555(levels >> 4));
+        StorePixel<2>(destination + 2, Grey4LevelToRgb555(levels & 0x0Fu));
     }
 }
 
 void Grey4ToRgb565Run(const uint8_t *source, uint8_t *destination, uint32_t bytes) {
     for (uint32_t j = 0; j < bytes; ++j, destination += 4) {
         const uint32_t levels = ~uint32_t(source[j]) & 0xFFu;
-        StoreRgb16Pixel(destination, Grey4LevelToRgb565(levels >> 4));
-        StoreRgb16Pixel(destination + 2, Grey4LevelToRgb565(levels & 0x0Fu));
+        StorePixel<2>(destination, Grey4LevelToRgb565(levels >> 4));
+        StorePixel<2>(destination + 2, Grey4LevelToRgb565(levels & 0x0Fu));
     }
 }
 
 void Grey4ToRgb24Run(const uint8_t *source, uint8_t *destination, uint32_t bytes) {
     for (uint32_t j = 0; j < bytes; ++j, destination += 6) {
         const uint32_t levels = ~uint32_t(source[j]) & 0xFFu;
-        StoreRgb24Pixel(destination, Grey4LevelToRgb24(levels >> 4));
-        StoreRgb24Pixel(destination + 3, Grey4LevelToRgb24(levels & 0x0Fu));
+        StorePixel<3>(destination, Grey4LevelToRgb24(levels >> 4));
+        StorePixel<3>(destination + 3, Grey4LevelToRgb24(levels & 0x0Fu));
     }
 }
 
-}  // namespace qnvfw
+}  // namespace qnvfw::scalar

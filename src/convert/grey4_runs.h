@@ -1,12 +1,23 @@
 // Runs of the four-bit grey converters: each reads `bytes` source bytes from
 // `source` onward, two pixels per byte (bits 7-4 first), and writes 2 x
 // `bytes` output pixels from `destination` onward in the same order. A
-// stored value n is the level 15 - n, counted from white. The runs in
-// namespace qnvfw are the scalar reference; those of the SIMD tiers
-// (grey4_runs_kernel.inc) write the same bytes, touching no byte outside the source and output runs.
+// stored value n is the level 15 - n, counted from white. The scalar runs
+// (grey4_runs.cpp) are the reference; those of the SIMD tiers
+// (grey4_runs_kernel.inc) write the same bytes, touching no byte outside the
+// source and output runs.
 #pragma once
 
 #include <cstdint>
+
+#include "simd/tiers.h"
+
+// The runs of one tier, in its namespace.
+#define QNVFW_DECLARE_GREY4_RUNS(Tier, ns, ...)                                         \
+    namespace ns {                                                                     \
+    void Grey4ToRgb555Run(const uint8_t *source, uint8_t *destination, uint32_t bytes); \
+    void Grey4ToRgb565Run(const uint8_t *source, uint8_t *destination, uint32_t bytes); \
+    void Grey4ToRgb24Run(const uint8_t *source, uint8_t *destination, uint32_t bytes);  \
+    }
 
 namespace qnvfw {
 
@@ -16,22 +27,6 @@ inline uint32_t Grey4LevelToRgb555(uint32_t level) { return level << 11 | level 
 inline uint32_t Grey4LevelToRgb565(uint32_t level) { return level << 12 | level << 7 | level << 1; }
 inline uint32_t Grey4LevelToRgb24(uint32_t level) { return level << 20 | level << 12 | level << 4; }
 
-#include "grey4_run_routines.inc"
-
-namespace sse2 {
-#include "grey4_run_routines.inc"
-}  // namespace sse2
-
-namespace ssse3 {
-#include "grey4_run_routines.inc"
-}  // namespace ssse3
-
-namespace avx2 {
-#include "grey4_run_routines.inc"
-}  // namespace avx2
-
-namespace avx512 {
-#include "grey4_run_routines.inc"
-}  // namespace avx512
+QNVFW_TIERS(QNVFW_DECLARE_GREY4_RUNS)
 
 }  // namespace qnvfw

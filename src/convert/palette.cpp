@@ -1,6 +1,6 @@
 #include "palette.h"
 
-#include "packed_pixels.h"
+#include "pixel_rules.h"
 
 namespace qnvfw {
 

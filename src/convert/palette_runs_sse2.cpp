@@ -8,8 +8,8 @@
 
 #include "frame_walks.h"
 #include "packed_runs.h"
-#include "records/rgb24_lanes_sse2.h"
-#include "records/simd_paths.h"
+#include "simd/rgb24_lanes_sse2.h"
+#include "simd/tiers.h"
 
 namespace qnvfw::sse2 {
 namespace {
@@ -74,13 +74,13 @@ QNVFW_SSE2 void ReversePaletteBlocks(const uint8_t *source, uint8_t *destination
 
 QNVFW_SSE2_ENTRY void Palette8ToRgb16ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
                                                 const uint32_t *palette) {
-    ReversePaletteBlocks<2, Palette8ToRgb16Block, qnvfw::Palette8ToRgb16ReverseRun>(source, destination, count,
+    ReversePaletteBlocks<2, Palette8ToRgb16Block, scalar::Palette8ToRgb16ReverseRun>(source, destination, count,
                                                                                      palette);
 }
 
 QNVFW_SSE2_ENTRY void Palette8ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
                                                 const uint32_t *palette) {
-    ReversePaletteBlocks<3, Palette8ToRgb24Block, qnvfw::Palette8ToRgb24ReverseRun>(source, destination, count,
+    ReversePaletteBlocks<3, Palette8ToRgb24Block, scalar::Palette8ToRgb24ReverseRun>(source, destination, count,
                                                                                      palette);
 }
 

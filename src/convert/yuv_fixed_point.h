@@ -1,4 +1,4 @@
-// The term tables as the SIMD paths compute them: a 16 x 16-bit multiply
+// The term tables as the SIMD tiers compute them: a 16 x 16-bit multiply
 // keeping the high half, in place of a table lookup. A chroma term's
 // magnitude is (|C - 128| x multiplier) >> 16 with the sign of the
 // coefficient times that of C - 128, which truncates toward zero as the
@@ -24,7 +24,7 @@ inline constexpr FixedPointChromaTerm GreenFromCrFixed{13320, true};   // -0.813
 inline constexpr FixedPointChromaTerm BlueFromCbFixed{33063, false};   // 2.018 / 4
 inline constexpr uint16_t LumaTermMultiplier = 19071;                  // 1.164 / 4
 
-// The SIMD paths keep a chroma term as a byte t + ChromaTermBias, so that
+// The SIMD tiers keep a chroma term as a byte t + ChromaTermBias, so that
 // the saturating byte add and subtract clamp L + t to 0-63 (L + t + 192 is
 // 255 where L + t is 63). Terms above ChromaTermMax are lowered to it: with
 // L >= 0 both clamp to 63.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pixel_store.h"
+#include "records/pixel_bytes.h"
 #include "yuv_tables.h"
 
 namespace qnvfw {

@@ -2,7 +2,7 @@
 
 #include "yuv_pixel_pairs.h"
 
-namespace qnvfw {
+namespace qnvfw::scalar {
 
 namespace {
 
@@ -35,4 +35,4 @@ void YuvToRgb24MirrorRowPair(const uint8_t *lumaTop, const uint8_t *lumaBottom, 
     MirrorRowPair<PackYuvPixelRgb24, 3>(lumaTop, lumaBottom, cb, cr, outTop, outBottom, pairs);
 }
 
-}  // namespace qnvfw
+}  // namespace qnvfw::scalar

@@ -5,13 +5,20 @@
 namespace qnvfw {
 
 uint16_t BitsPerPixel(int32_t format) {
+    // Codes 4 and 5 (16 bits) and 12 (8 bits) are codes of the interface
+    // with a size but no name: no converter serves them, in or out.
     switch (format) {
-    case 1: return 8;
-    case 2: case 3: case 4: case 5: return 16;
-    case 6: return 24;
-    case 7: return 32;
-    case 8: case 9: case 10: return 12;
-    case 11: return 4;
+    case PixelFormatPalette8: return 8;
+    case PixelFormatRgb555:
+    case PixelFormatRgb565:
+    case 4:
+    case 5: return 16;
+    case PixelFormatRgb24: return 24;
+    case PixelFormatRgb32: return 32;
+    case PixelFormatYV12:
+    case PixelFormatI420:
+    case PixelFormatIYUV: return 12;
+    case PixelFormatGrey4: return 4;
     case 12: return 8;
     default: return 0;
     }

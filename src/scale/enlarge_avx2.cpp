@@ -1,5 +1,5 @@
-// The AVX2 versions of the composite scalers: the kernels of enlarge_16.inc
-// and enlarge_24.inc on 256-bit vectors. The unpacks and pshufb work within
+// The AVX2 versions of the composite scalers: the kernels of enlarge_16_kernel.inc
+// and enlarge_24_kernel.inc on 256-bit vectors. The unpacks and pshufb work within
 // 128-bit lanes, so the 16-bit pairs swap lane halves after the unpack and
 // the RGB24 step loads its two 16-byte views into the two lanes.
 #include <immintrin.h>
@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scale/composite_scalers.h"
 #include "scale/enlarge_walk.h"
-#include "scale/packed_pixel.h"
+#include "scale/pixel_average.h"
 #include "scale/scaler_constants.h"
-#include "scale/scaler_paths.h"
 
 namespace qnvfw::avx2 {
 namespace {
@@ -45,13 +45,13 @@ constexpr Shuffles24Table kShuffles24 = Shuffles24();
 }  // namespace
 }  // namespace qnvfw::avx2
 
-#define QNVFW_SIMD_REGION 3
-#include "records/simd_region_begin.h"
+#define QNVFW_SIMD_REGION avx2
+#include "simd/region_begin.h"
 
 namespace qnvfw::avx2 {
 namespace {
 
-#include "records/vector_ops_256.inc"
+#include "simd/vector_ops_256.inc"
 #include "scale/pixel_averages.inc"
 
 inline constexpr bool kAlignedStores16 = true;
@@ -89,9 +89,9 @@ inline V ShiftDown3(V v) { return _mm256_srli_si256(v, 3); }
 
 }  // namespace
 
-#include "scale/enlarge_16.inc"
-#include "scale/enlarge_24.inc"
+#include "scale/enlarge_16_kernel.inc"
+#include "scale/enlarge_24_kernel.inc"
 
 }  // namespace qnvfw::avx2
 
-#include "records/simd_region_end.h"
+#include "simd/region_end.h"

@@ -1,4 +1,4 @@
-// The AVX-512 versions of the RGB24 scalers: the kernel of enlarge_24.inc
+// The AVX-512 versions of the RGB24 scalers: the kernel of enlarge_24_kernel.inc
 // on 512-bit vectors. VBMI changes the algorithm: the pairs of each output
 // vector are one two-source permute (vpermt2b) of the pixels and their
 // averages. The 16-bit scalers run the AVX2 versions: with one vpermt2w per
@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scale/composite_scalers.h"
 #include "scale/enlarge_walk.h"
-#include "scale/packed_pixel.h"
+#include "scale/pixel_average.h"
 #include "scale/scaler_constants.h"
-#include "scale/scaler_paths.h"
 
 namespace qnvfw::avx512 {
 namespace {
@@ -49,13 +49,13 @@ constexpr Tables kTables = MakeTables();
 }  // namespace
 }  // namespace qnvfw::avx512
 
-#define QNVFW_SIMD_REGION 4
-#include "records/simd_region_begin.h"
+#define QNVFW_SIMD_REGION avx512
+#include "simd/region_begin.h"
 
 namespace qnvfw::avx512 {
 namespace {
 
-#include "records/vector_ops_512.inc"
+#include "simd/vector_ops_512.inc"
 #include "scale/pixel_averages.inc"
 
 inline constexpr bool kAlignedStores24 = false;
@@ -77,8 +77,8 @@ inline constexpr bool kAlignedStores24 = false;
 
 }  // namespace
 
-#include "scale/enlarge_24.inc"
+#include "scale/enlarge_24_kernel.inc"
 
 }  // namespace qnvfw::avx512
 
-#include "records/simd_region_end.h"
+#include "simd/region_end.h"

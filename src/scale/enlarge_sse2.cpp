@@ -1,5 +1,5 @@
-// The SSE2 versions of the composite scalers: the kernels of enlarge_16.inc
-// and enlarge_24.inc on 128-bit vectors. SSE2 has no byte shuffle, so the
+// The SSE2 versions of the composite scalers: the kernels of enlarge_16_kernel.inc
+// and enlarge_24_kernel.inc on 128-bit vectors. SSE2 has no byte shuffle, so the
 // RGB24 step widens the pixels to 32-bit lanes and narrows the pairs back
 // with shifts and masks.
 #include <immintrin.h>
@@ -8,19 +8,19 @@
 #include <cstdint>
 #include <cstring>
 
-#include "records/rgb24_lanes_sse2.h"
+#include "scale/composite_scalers.h"
 #include "scale/enlarge_walk.h"
-#include "scale/packed_pixel.h"
+#include "scale/pixel_average.h"
 #include "scale/scaler_constants.h"
-#include "scale/scaler_paths.h"
+#include "simd/rgb24_lanes_sse2.h"
 
-#define QNVFW_SIMD_REGION 1
-#include "records/simd_region_begin.h"
+#define QNVFW_SIMD_REGION sse2
+#include "simd/region_begin.h"
 
 namespace qnvfw::sse2 {
 namespace {
 
-#include "records/vector_ops_128.inc"
+#include "simd/vector_ops_128.inc"
 #include "scale/pixel_averages.inc"
 
 inline constexpr bool kAlignedStores16 = false;
@@ -80,9 +80,9 @@ inline Bytes24 Join24(PairLanes pairs) {
 
 }  // namespace
 
-#include "scale/enlarge_16.inc"
-#include "scale/enlarge_24.inc"
+#include "scale/enlarge_16_kernel.inc"
+#include "scale/enlarge_24_kernel.inc"
 
 }  // namespace qnvfw::sse2
 
-#include "records/simd_region_end.h"
+#include "simd/region_end.h"

@@ -1,4 +1,4 @@
-// The SSSE3 versions of the RGB24 scalers: the kernel of enlarge_24.inc on
+// The SSSE3 versions of the RGB24 scalers: the kernel of enlarge_24_kernel.inc on
 // 128-bit vectors, its 3-byte pixel moves by pshufb. The 16-bit scalers
 // gain nothing from SSSE3 and run the SSE2 versions.
 #include <immintrin.h>
@@ -7,18 +7,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scale/composite_scalers.h"
 #include "scale/enlarge_walk.h"
-#include "scale/packed_pixel.h"
+#include "scale/pixel_average.h"
 #include "scale/scaler_constants.h"
-#include "scale/scaler_paths.h"
 
-#define QNVFW_SIMD_REGION 2
-#include "records/simd_region_begin.h"
+#define QNVFW_SIMD_REGION ssse3
+#include "simd/region_begin.h"
 
 namespace qnvfw::ssse3 {
 namespace {
 
-#include "records/vector_ops_128.inc"
+#include "simd/vector_ops_128.inc"
 #include "scale/pixel_averages.inc"
 
 inline constexpr bool kAlignedStores24 = false;
@@ -45,8 +45,8 @@ inline V ShiftDown3(V v) { return _mm_srli_si128(v, 3); }
 
 }  // namespace
 
-#include "scale/enlarge_24.inc"
+#include "scale/enlarge_24_kernel.inc"
 
 }  // namespace qnvfw::ssse3
 
-#include "records/simd_region_end.h"
+#include "simd/region_end.h"

@@ -1,4 +1,4 @@
-// The factor-2 enlargement in one backward pass, as the SIMD paths run it.
+// The factor-2 enlargement in one backward pass, as the SIMD tiers run it.
 // It writes the same bytes as the spread, columns and rows steps: enlarged
 // row 2y is source row y with the average of each pair of neighbours after
 // it (the last pixel twice), row 2y + 1 is the average of rows 2y and 2y + 2
@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "qnvfw.h"
-#include "scale/packed_pixel.h"
+#include "scale/pixel_average.h"
 
 namespace qnvfw {
 
@@ -36,7 +36,7 @@ void EnlargeBy2(uint8_t *pixels, int32_t w, int32_t h) {
     }
 }
 
-// A path's scalers from its factor-2 pass.
+// A tier's scalers from its factor-2 pass.
 template <void (*By2)(uint8_t *, int32_t, int32_t)>
 void ScaleBy2(CaptureBuffer *slot, int32_t w, int32_t h) {
     By2(slot->pixels, w, h);

@@ -1,6 +1,6 @@
 #include <cstddef>
 
-#include "scale/packed_pixel.h"
+#include "scale/pixel_average.h"
 #include "scale/steps.h"
 
 namespace qnvfw {

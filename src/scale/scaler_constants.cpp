@@ -1,6 +1,6 @@
 #include "scale/scaler_constants.h"
 
-#include "records/word_splat_definition.h"
+#include "simd/word_splat_definition.h"
 
 namespace qnvfw {
 QNVFW_SCALER_WORD_SPLATS(QNVFW_DEFINE_WORD_SPLAT)

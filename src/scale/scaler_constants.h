@@ -2,8 +2,8 @@
 // averaging masks.
 #pragma once
 
-#include "records/vector_constants.h"
-#include "scale/packed_pixel.h"
+#include "scale/pixel_average.h"
+#include "simd/vector_constants.h"
 
 #define QNVFW_SCALER_WORD_SPLATS(X) X(uint16_t(MaskRgb555 << 1)) X(uint16_t(MaskRgb565 << 1))
 

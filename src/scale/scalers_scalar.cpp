@@ -1,9 +1,11 @@
 // The scalar composite scalers: the steps in their listed order. They are
 // the reference that the SIMD versions match byte for byte.
-#include "scale/scaler_paths.h"
+#include "scale/composite_scalers.h"
 #include "scale/steps.h"
 
 namespace qnvfw::scalar {
+
+void ScaleNone(CaptureBuffer *, int32_t, int32_t) {}
 
 void ScaleRgb555By2(CaptureBuffer *slot, int32_t w, int32_t h) {
     Spread16By2(slot, w, h);

@@ -16,7 +16,8 @@ void RestoreSequenceSettings(const CaptureDevice &device);
 
 // Saves the driver's format block and sends the session's; a camera that
 // refuses it is asked for a format of its own (camera_negotiation.h). On
-// failure `error` is 2 (no usable format), 1 (no memory) or 3 (refused).
+// failure `error` is DeviceErrorGetFormat (no usable format),
+// DeviceErrorNoMemory or DeviceErrorSetFormat (refused).
 bool ApplyVideoFormat(CaptureDevice &device, DeviceErrorCode &error);
 // Sends back the format saved by the current session, if it saved one.
 void RestoreVideoFormat(const CaptureDevice &device);

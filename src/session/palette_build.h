@@ -8,9 +8,9 @@
 namespace qnvfw {
 
 // Fills device.palette for palettised input; any other input succeeds at
-// once. On failure `error` is 1 (no memory), 2 (no format from the capture
-// window) or 10 (no translation into the output format), and the palette is
-// unchanged.
+// once. On failure `error` is DeviceErrorNoMemory, DeviceErrorGetFormat (no
+// format from the capture window) or DeviceErrorModeNotSupported (no
+// translation into the output format), and the palette is unchanged.
 bool BuildPaletteTable(CaptureDevice &device, DeviceErrorCode &error);
 
 }  // namespace qnvfw

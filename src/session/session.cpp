@@ -3,14 +3,13 @@
 #include <atomic>
 #include <cstring>
 
-#include "convert/converter_table.h"
 #include "records/mode_limits.h"
-#include "scale/scaler_table.h"
 #include "session/capture_window.h"
 #include "session/driver_settings.h"
 #include "session/frame_delivery.h"
 #include "session/frame_slots.h"
 #include "session/message_queue.h"
+#include "session/mode_support.h"
 #include "session/palette_build.h"
 #include "session/session_windows.h"
 
@@ -45,14 +44,6 @@ DeviceErrorCode UndoOpen(CaptureDevice &device, Undo from, DeviceErrorCode code)
     return code;
 }
 
-bool ChooseRoutines(CaptureDevice &device) {
-    const CaptureMode &mode = device.mode;
-    device.converter = FindConverter(mode.inputFormat, mode.outputFormat);
-    device.scaler = FindScaler(mode.outputFormat, mode.captureWidth, mode.captureHeight, mode.outputWidth,
-                               mode.outputHeight);
-    return device.converter && device.scaler;
-}
-
 // Until the capture service reports that it has stopped, serves the
 // messages its capture thread is sending to this thread's windows, keeping
 // the host's thread messages in `held`. Between passes the thread sleeps
@@ -77,15 +68,15 @@ void WaitForCaptureToStop(HWND captureWindow, HeldMessages *held) {
 DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
     std::memcpy(&device.mode, &mode, sizeof mode);
     device.formatSaved = false;
-    // Sizes that wrap in 32-bit arithmetic would give slots too small for
-    // the frames written into them.
-    if (!ModeFits(device.mode)) return DeviceErrorModeNotSupported;
+    // The routines are picked once, here, and called directly on every
+    // frame. An unserved mode is refused before anything is allocated: its
+    // sizes may wrap in 32-bit arithmetic.
+    ModeRoutines routines{};
+    if (!FindModeRoutines(device.mode, routines)) return DeviceErrorModeNotSupported;
     device.frameBytes = InputFrameBytes(device.mode.inputFormat, device.mode.captureWidth, device.mode.captureHeight);
     if (!AllocateSlots(device)) return DeviceErrorNoMemory;
-    if (!ChooseRoutines(device)) {
-        ReleaseSlots(device);
-        return DeviceErrorModeNotSupported;
-    }
+    device.converter = routines.converter;
+    device.scaler = routines.scaler;
     if (!RegisterWindowClass(device.instance)) {
         ReleaseSlots(device);
         return DeviceErrorRegisterClass;

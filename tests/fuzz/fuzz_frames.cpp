@@ -6,10 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "convert/converter_table.h"
 #include "records/mode_limits.h"
 #include "records/records.h"
-#include "scale/scaler_table.h"
+#include "session/mode_support.h"
 
 namespace {
 
@@ -30,9 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size -= 4;
 
     const CaptureMode mode{input, output, w, h, w * factor, h * factor, 30, 0};
-    const auto converter = qnvfw::FindConverter(input, output);
-    const auto scaler = qnvfw::FindScaler(output, w, h, mode.outputWidth, mode.outputHeight);
-    if (!converter || !scaler || !qnvfw::ModeFits(mode)) __builtin_trap();
+    qnvfw::ModeRoutines routines{};
+    if (!qnvfw::FindModeRoutines(mode, routines)) __builtin_trap();
 
     std::vector<uint8_t> source(qnvfw::InputFrameBytes(input, w, h));
     if (!source.empty()) std::memcpy(source.data(), data, size < source.size() ? size : source.size());
@@ -42,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     CaptureBuffer slot{};
     slot.pixels = pixels.data();
-    converter(&slot, source.data(), palette.entries, w, h);
-    scaler(&slot, w, h);
+    routines.converter(&slot, source.data(), palette.entries, w, h);
+    routines.scaler(&slot, w, h);
     return 0;
 }

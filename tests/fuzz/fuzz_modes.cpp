@@ -1,22 +1,19 @@
-// Random capture modes through the lookups: a mode that is served must have
+// Random capture modes through the check of a served mode: one that is served must have
 // an output of exactly 1, 2 or 4 times its capture size and a slot buffer
 // that holds the enlarged frame.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "convert/converter_table.h"
-#include "records/mode_limits.h"
 #include "records/records.h"
-#include "scale/scaler_table.h"
+#include "session/mode_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     CaptureMode mode{};
     std::memcpy(&mode, data, size < sizeof mode ? size : sizeof mode);
-    const auto converter = qnvfw::FindConverter(mode.inputFormat, mode.outputFormat);
-    const auto scaler =
-        qnvfw::FindScaler(mode.outputFormat, mode.captureWidth, mode.captureHeight, mode.outputWidth, mode.outputHeight);
-    if (!converter || !scaler || !qnvfw::ModeFits(mode)) return 0;
+    qnvfw::ModeRoutines routines{};
+    if (!qnvfw::FindModeRoutines(mode, routines)) return 0;
+    if (!routines.converter || !routines.scaler) std::abort();
 
     const int64_t f = int64_t(mode.outputWidth) / mode.captureWidth;
     if ((f != 1 && f != 2 && f != 4) || int64_t(mode.captureWidth) * f != mode.outputWidth ||

@@ -1,7 +1,7 @@
-// Every path of every routine with SIMD versions side by side on the same
+// Every tier of every routine with SIMD versions side by side on the same
 // random input, at widths up to 700, on buffers of exactly the size each
 // routine may touch (the sanitizers catch any access outside them): any
-// byte where a path differs from the scalar reference is a crash. Paths this
+// byte where a tier differs from the scalar reference is a crash. Tiers this
 // processor cannot run are left out.
 #include <cstdint>
 #include <cstring>
@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "convert/camera_converters.h"
-#include "convert/converter_paths.h"
 #include "convert/converter_table.h"
 #include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "records/records.h"
-#include "records/simd_paths.h"
-#include "scale/scaler_paths.h"
 #include "scale/scaler_table.h"
+#include "simd/tiers.h"
 
 namespace {
 
@@ -27,20 +25,20 @@ std::vector<uint8_t> Fill(const uint8_t *data, size_t size, size_t bytes, uint8_
     return out;
 }
 
-// Stops unless every path this processor runs leaves the bytes that the
+// Stops unless every tier this processor runs leaves the bytes that the
 // scalar one leaves; `run` runs one version and returns its bytes.
 template <typename Routine, typename Run>
-void ExpectPathsAgree(const qnvfw::RoutinePaths<Routine> &paths, Run run) {
-    const std::vector<uint8_t> expected = run(paths.scalar);
-    for (qnvfw::SimdPath path : qnvfw::kSimdPaths)
-        if (path != qnvfw::SimdPath::Scalar && qnvfw::CanRunSimdPath(path) &&
-            run(qnvfw::PathRoutine(paths, path)) != expected)
+void ExpectTiersAgree(const qnvfw::RoutineEntry<Routine> &entry, Run run) {
+    const std::vector<uint8_t> expected = run(entry.scalar);
+    for (qnvfw::SimdTier tier : qnvfw::kSimdTiers)
+        if (tier != qnvfw::SimdTier::Scalar && qnvfw::CanRunSimdTier(tier) &&
+            run(qnvfw::TierVersion(entry, tier)) != expected)
             __builtin_trap();
 }
 
-// Stops unless every path of a converter writes the scalar one's bytes, on
+// Stops unless every tier of a converter writes the scalar one's bytes, on
 // a source of `sourceBytes` and an output of w x h pixels in `output`.
-void ExpectConvertersAgree(const qnvfw::RoutinePaths<qnvfw::FrameConverter> &paths, size_t sourceBytes,
+void ExpectConvertersAgree(const qnvfw::RoutineEntry<qnvfw::FrameConverter> &entry, size_t sourceBytes,
                            int32_t output, int32_t w, int32_t h, const uint8_t *data, size_t size) {
     const std::vector<uint8_t> source = Fill(data, size, sourceBytes, 1);
     const std::vector<uint8_t> start = Fill(data, size, size_t(w) * h * (qnvfw::BitsPerPixel(output) / 8), 7);
@@ -48,7 +46,7 @@ void ExpectConvertersAgree(const qnvfw::RoutinePaths<qnvfw::FrameConverter> &pat
     uint32_t palette[256];
     std::memcpy(palette, paletteBytes.data(), sizeof palette);
 
-    // Each path gets its own exact-size copies, so that none reads what
+    // Each tier gets its own exact-size copies, so that none reads what
     // another left behind.
     auto run = [&](qnvfw::FrameConverter routine) {
         std::vector<uint8_t> in(source), out(start);
@@ -57,53 +55,37 @@ void ExpectConvertersAgree(const qnvfw::RoutinePaths<qnvfw::FrameConverter> &pat
         routine(&slot, in.data(), palette, w, h);
         return out;
     };
-    ExpectPathsAgree(paths, run);
+    ExpectTiersAgree(entry, run);
 }
 
-// Header: converter, width (two bytes), height.
+// Header: converter table row, width (two bytes), height.
 void FuzzConverters(const uint8_t *data, size_t size) {
     if (size < 4) return;
-    const qnvfw::ConverterPathsRow &row = qnvfw::ConverterPathTable[data[0] % std::size(qnvfw::ConverterPathTable)];
+    const qnvfw::ConverterRow &row = qnvfw::ConverterTable[data[0] % std::size(qnvfw::ConverterTable)];
     const int32_t w = 1 + (data[1] | data[2] << 8) % 700;
     const int32_t h = 1 + data[3] % 6;
-    data += 4;
-    size -= 4;
-    int32_t input = 0, output = 0;
-    for (const qnvfw::ConverterRow &table : qnvfw::ConverterTable)
-        if (table.converter == row.converter) {
-            input = table.input;
-            output = table.output;
-            break;
-        }
-    if (!input) __builtin_trap();
-
-    ExpectConvertersAgree(row.paths, qnvfw::InputFrameBytes(input, w, h), output, w, h, data, size);
+    ExpectConvertersAgree(*row.converter, qnvfw::InputFrameBytes(row.input, w, h), row.output, w, h, data + 4,
+                          size - 4);
 }
 
-// Header: camera converter, width (two bytes), height.
+// Header: camera converter table row, width (two bytes), height.
 void FuzzCameraConverters(const uint8_t *data, size_t size) {
     if (size < 4) return;
     const qnvfw::CameraConverterRow &row =
         qnvfw::CameraConverterTable[data[0] % std::size(qnvfw::CameraConverterTable)];
     const int32_t w = 1 + (data[1] | data[2] << 8) % 700;
     const int32_t h = 1 + data[3] % 6;
-    ExpectConvertersAgree(row.paths, qnvfw::CameraFrameBytes(row.fourcc, w, h), row.output, w, h, data + 4, size - 4);
+    ExpectConvertersAgree(*row.converter, qnvfw::CameraFrameBytes(row.fourcc, w, h), row.output, w, h, data + 4,
+                          size - 4);
 }
 
-// Header: scaler, capture width (two bytes), capture height. The buffer is
-// exactly the enlarged frame; its first part holds the capture frame, the
-// rest stale bytes that every path must overwrite alike.
+// Header: scaler table row, capture width (two bytes), capture height. The
+// buffer is exactly the enlarged frame; its first part holds the capture
+// frame, the rest stale bytes that every tier must overwrite alike.
 void FuzzScalers(const uint8_t *data, size_t size) {
     if (size < 4) return;
-    const qnvfw::ScalerPathsRow &row = qnvfw::ScalerPathTable[data[0] % std::size(qnvfw::ScalerPathTable)];
-    size_t factor = 0, bytesPerPixel = 0;
-    for (const qnvfw::ScalerRow &table : qnvfw::ScalerTable)
-        if (table.scaler == row.scaler) {
-            factor = table.factor;
-            bytesPerPixel = qnvfw::BitsPerPixel(table.format) / 8;
-            break;
-        }
-    if (!factor) __builtin_trap();
+    const qnvfw::ScalerRow &row = qnvfw::ScalerTable[data[0] % std::size(qnvfw::ScalerTable)];
+    const size_t factor = row.factor, bytesPerPixel = qnvfw::BitsPerPixel(row.format) / 8;
     const int32_t w = 1 + (data[1] | data[2] << 8) % 700;
     const int32_t h = 1 + data[3] % 6;
     const std::vector<uint8_t> start = Fill(data + 4, size - 4, factor * factor * size_t(w) * h * bytesPerPixel, 5);
@@ -114,7 +96,7 @@ void FuzzScalers(const uint8_t *data, size_t size) {
         routine(&slot, w, h);
         return pixels;
     };
-    ExpectPathsAgree(row.paths, run);
+    ExpectTiersAgree(*row.scaler, run);
 }
 
 // One entry per family of routines; the first input byte picks one.

@@ -46,20 +46,20 @@ TEST(CameraFormats, FrameBytesEndAtTheLastByteRead) {
 }
 
 TEST(CameraConverters, FindServesEachFormatAndOutputPairOnce) {
-    struct Case { uint32_t fourcc; int32_t output; FrameConverter converter; };
+    struct Case { uint32_t fourcc; int32_t output; const ConverterEntry *converter; };
     const Case cases[] = {
-        {FourccYuy2, PixelFormatRgb555, ConvertYuy2ToRgb555}, {FourccYuy2, PixelFormatRgb565, ConvertYuy2ToRgb565},
-        {FourccYuy2, PixelFormatRgb24, ConvertYuy2ToRgb24},   {FourccYuyv, PixelFormatRgb24, ConvertYuy2ToRgb24},
-        {FourccUyvy, PixelFormatRgb555, ConvertUyvyToRgb555}, {FourccUyvy, PixelFormatRgb565, ConvertUyvyToRgb565},
-        {FourccUyvy, PixelFormatRgb24, ConvertUyvyToRgb24},   {FourccNv12, PixelFormatRgb555, ConvertNv12ToRgb555},
-        {FourccNv12, PixelFormatRgb565, ConvertNv12ToRgb565}, {FourccNv12, PixelFormatRgb24, ConvertNv12ToRgb24},
+        {FourccYuy2, PixelFormatRgb555, &ConvertYuy2ToRgb555}, {FourccYuy2, PixelFormatRgb565, &ConvertYuy2ToRgb565},
+        {FourccYuy2, PixelFormatRgb24, &ConvertYuy2ToRgb24},   {FourccYuyv, PixelFormatRgb24, &ConvertYuy2ToRgb24},
+        {FourccUyvy, PixelFormatRgb555, &ConvertUyvyToRgb555}, {FourccUyvy, PixelFormatRgb565, &ConvertUyvyToRgb565},
+        {FourccUyvy, PixelFormatRgb24, &ConvertUyvyToRgb24},   {FourccNv12, PixelFormatRgb555, &ConvertNv12ToRgb555},
+        {FourccNv12, PixelFormatRgb565, &ConvertNv12ToRgb565}, {FourccNv12, PixelFormatRgb24, &ConvertNv12ToRgb24},
         {FourccMjpg, PixelFormatRgb24, nullptr},              {FourccI420, PixelFormatRgb565, nullptr},
         {FourccIyuv, PixelFormatRgb565, nullptr},             {FourccYuy2, PixelFormatRgb32, nullptr},
         {FourccNv12, PixelFormatPalette8, nullptr},           {FourccUyvy, 0, nullptr},
         {0, PixelFormatRgb24, nullptr},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FindCameraConverter(c.fourcc, c.output), c.converter)
+        EXPECT_EQ(FindCameraConverter(c.fourcc, c.output), c.converter ? WidestRunnable(*c.converter) : nullptr)
             << std::hex << c.fourcc << std::dec << " to " << c.output;
 }
 

@@ -23,15 +23,15 @@ constexpr Level kLevels[16] = {
 };
 
 struct Grey {
-    FrameConverter converter;
+    const ConverterEntry *converter;
     const char *name;
     size_t outputBytes;
     uint32_t Level::*pixel;
 };
 
-constexpr Grey kGrey555{ConvertGrey4ToRgb555, "Grey4ToRgb555", 2, &Level::rgb555};
-constexpr Grey kGrey565{ConvertGrey4ToRgb565, "Grey4ToRgb565", 2, &Level::rgb565};
-constexpr Grey kGrey24{ConvertGrey4ToRgb24, "Grey4ToRgb24", 3, &Level::rgb24};
+constexpr Grey kGrey555{&ConvertGrey4ToRgb555, "Grey4ToRgb555", 2, &Level::rgb555};
+constexpr Grey kGrey565{&ConvertGrey4ToRgb565, "Grey4ToRgb565", 2, &Level::rgb565};
+constexpr Grey kGrey24{&ConvertGrey4ToRgb24, "Grey4ToRgb24", 3, &Level::rgb24};
 constexpr Grey kAllGrey[] = {kGrey555, kGrey565, kGrey24};
 
 uint32_t Expected(const Grey &grey, uint32_t stored) { return kLevels[stored].*grey.pixel; }
@@ -41,7 +41,7 @@ uint32_t Pixel(const Grey &grey, const std::vector<uint8_t> &pixels, size_t k) {
 }
 
 std::vector<uint8_t> Convert(const Grey &grey, const std::vector<uint8_t> &source, int32_t w, int32_t h) {
-    return ConvertGuarded(grey.converter, source, nullptr, w, h, size_t(w) * h * grey.outputBytes);
+    return ConvertGuarded(WidestRunnable(*grey.converter), source, nullptr, w, h, size_t(w) * h * grey.outputBytes);
 }
 
 // Byte j holds stored value j in its high half and 15 - j in its low half,
@@ -122,7 +122,7 @@ TEST(Grey4Converters, FrameWithoutPixelsWritesNothing) {
     const std::vector<uint8_t> untouched(64, test::kSentinel);
     for (const Grey &grey : kAllGrey)
         for (const auto &[w, h] : {std::pair{0, 3}, std::pair{0, 0}, std::pair{4, 0}, std::pair{1, 0}})
-            EXPECT_EQ(test::PixelBufferAfter(grey.converter, nullptr, nullptr, w, h, untouched.size()), untouched)
+            EXPECT_EQ(test::PixelBufferAfter(WidestRunnable(*grey.converter), nullptr, nullptr, w, h, untouched.size()), untouched)
                 << grey.name << " " << w << "x" << h;
 }
 

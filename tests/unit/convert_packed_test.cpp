@@ -14,20 +14,20 @@ namespace {
 using test::ConvertGuarded;
 
 struct Packed {
-    FrameConverter converter;
+    const ConverterEntry *converter;
     const char *name;
     int32_t input;
     size_t sourceBytes, outputBytes;
 };
 
-constexpr Packed kRgb555ToRgb555{ConvertRgb555ToRgb555, "Rgb555ToRgb555", PixelFormatRgb555, 2, 2};
-constexpr Packed kRgb555ToRgb565{ConvertRgb555ToRgb565, "Rgb555ToRgb565", PixelFormatRgb555, 2, 2};
-constexpr Packed kRgb555ToRgb24{ConvertRgb555ToRgb24, "Rgb555ToRgb24", PixelFormatRgb555, 2, 3};
-constexpr Packed kRgb24ToRgb555{ConvertRgb24ToRgb555, "Rgb24ToRgb555", PixelFormatRgb24, 3, 2};
-constexpr Packed kRgb24ToRgb565{ConvertRgb24ToRgb565, "Rgb24ToRgb565", PixelFormatRgb24, 3, 2};
-constexpr Packed kRgb24ToRgb24{ConvertRgb24ToRgb24, "Rgb24ToRgb24", PixelFormatRgb24, 3, 3};
-constexpr Packed kPalette8ToRgb16{ConvertPalette8ToRgb16, "Palette8ToRgb16", PixelFormatPalette8, 1, 2};
-constexpr Packed kPalette8ToRgb24{ConvertPalette8ToRgb24, "Palette8ToRgb24", PixelFormatPalette8, 1, 3};
+constexpr Packed kRgb555ToRgb555{&ConvertRgb555ToRgb555, "Rgb555ToRgb555", PixelFormatRgb555, 2, 2};
+constexpr Packed kRgb555ToRgb565{&ConvertRgb555ToRgb565, "Rgb555ToRgb565", PixelFormatRgb555, 2, 2};
+constexpr Packed kRgb555ToRgb24{&ConvertRgb555ToRgb24, "Rgb555ToRgb24", PixelFormatRgb555, 2, 3};
+constexpr Packed kRgb24ToRgb555{&ConvertRgb24ToRgb555, "Rgb24ToRgb555", PixelFormatRgb24, 3, 2};
+constexpr Packed kRgb24ToRgb565{&ConvertRgb24ToRgb565, "Rgb24ToRgb565", PixelFormatRgb24, 3, 2};
+constexpr Packed kRgb24ToRgb24{&ConvertRgb24ToRgb24, "Rgb24ToRgb24", PixelFormatRgb24, 3, 3};
+constexpr Packed kPalette8ToRgb16{&ConvertPalette8ToRgb16, "Palette8ToRgb16", PixelFormatPalette8, 1, 2};
+constexpr Packed kPalette8ToRgb24{&ConvertPalette8ToRgb24, "Palette8ToRgb24", PixelFormatPalette8, 1, 3};
 constexpr Packed kAllPacked[] = {kRgb555ToRgb555, kRgb555ToRgb565, kRgb555ToRgb24, kRgb24ToRgb555,
                                  kRgb24ToRgb565,  kRgb24ToRgb24,   kPalette8ToRgb16, kPalette8ToRgb24};
 
@@ -41,7 +41,8 @@ struct Palette {
 
 std::vector<uint8_t> Convert(const Packed &packed, const std::vector<uint8_t> &source, int32_t w, int32_t h) {
     static const Palette palette;
-    return ConvertGuarded(packed.converter, source, palette.table.entries, w, h, size_t(w) * h * packed.outputBytes);
+    return ConvertGuarded(WidestRunnable(*packed.converter), source, palette.table.entries, w, h,
+                          size_t(w) * h * packed.outputBytes);
 }
 
 std::vector<uint8_t> WordBytes(std::initializer_list<uint16_t> words) {
@@ -88,9 +89,9 @@ TEST(PackedConverters, PalettisedCopyTheSelectedEntry) {
     for (uint32_t &entry : palette.entries) entry = 0xFFFFFFFF;
     palette.entries[5] = 0x00345678;  // bytes 78 56 34 00
     const std::vector<uint8_t> source{5};
-    EXPECT_EQ(ConvertGuarded(ConvertPalette8ToRgb16, source, palette.entries, 1, 1, 2),
+    EXPECT_EQ(ConvertGuarded(WidestRunnable(ConvertPalette8ToRgb16), source, palette.entries, 1, 1, 2),
               (std::vector<uint8_t>{0x78, 0x56}));
-    EXPECT_EQ(ConvertGuarded(ConvertPalette8ToRgb24, source, palette.entries, 1, 1, 3),
+    EXPECT_EQ(ConvertGuarded(WidestRunnable(ConvertPalette8ToRgb24), source, palette.entries, 1, 1, 3),
               (std::vector<uint8_t>{0x78, 0x56, 0x34}));
 }
 
@@ -129,7 +130,7 @@ TEST(PackedConverters, ReverseRowsAndColumnsOfPaddedRows) {
                         const uint8_t *pixel =
                             source.data() + size_t(h - 1 - r) * stride + size_t(w - 1 - c) * packed.sourceBytes;
                         const std::vector<uint8_t> alone = test::PixelBufferAfter(
-                            packed.converter, pixel, palette.table.entries, 1, 1, packed.outputBytes);
+                            WidestRunnable(*packed.converter), pixel, palette.table.entries, 1, 1, packed.outputBytes);
                         expected.insert(expected.end(), alone.begin(), alone.end());
                     }
                 for (uint8_t marker : {uint8_t(0x00), uint8_t(0xFF)}) {
@@ -145,7 +146,8 @@ TEST(PackedConverters, ZeroPixelFrameWritesNothing) {
     const std::vector<uint8_t> untouched(64, test::kSentinel);
     for (const Packed &packed : kAllPacked)
         for (const auto &[w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}})
-            EXPECT_EQ(test::PixelBufferAfter(packed.converter, nullptr, nullptr, w, h, untouched.size()), untouched)
+            EXPECT_EQ(test::PixelBufferAfter(WidestRunnable(*packed.converter), nullptr, nullptr, w, h, untouched.size()),
+                      untouched)
                 << packed.name << " " << w << "x" << h;
 }
 

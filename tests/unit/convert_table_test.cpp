@@ -11,32 +11,32 @@ namespace {
 
 struct Row {
     int32_t input, output;
-    FrameConverter converter;
+    const ConverterEntry *converter;
     const char *name;
 };
 
 constexpr Row kServed[] = {
-    {2, 2, ConvertRgb555ToRgb555, "ConvertRgb555ToRgb555"},
-    {2, 3, ConvertRgb555ToRgb565, "ConvertRgb555ToRgb565"},
-    {2, 6, ConvertRgb555ToRgb24, "ConvertRgb555ToRgb24"},
-    {6, 2, ConvertRgb24ToRgb555, "ConvertRgb24ToRgb555"},
-    {6, 3, ConvertRgb24ToRgb565, "ConvertRgb24ToRgb565"},
-    {6, 6, ConvertRgb24ToRgb24, "ConvertRgb24ToRgb24"},
-    {8, 2, ConvertYv12ToRgb555, "ConvertYv12ToRgb555"},
-    {8, 3, ConvertYv12ToRgb565, "ConvertYv12ToRgb565"},
-    {8, 6, ConvertYv12ToRgb24, "ConvertYv12ToRgb24"},
-    {9, 2, ConvertYuv420ToRgb555, "ConvertYuv420ToRgb555"},
-    {9, 3, ConvertYuv420ToRgb565, "ConvertYuv420ToRgb565"},
-    {9, 6, ConvertYuv420ToRgb24, "ConvertYuv420ToRgb24"},
-    {10, 2, ConvertYuv420ToRgb555, "ConvertYuv420ToRgb555"},
-    {10, 3, ConvertYuv420ToRgb565, "ConvertYuv420ToRgb565"},
-    {10, 6, ConvertYuv420ToRgb24, "ConvertYuv420ToRgb24"},
-    {1, 2, ConvertPalette8ToRgb16, "ConvertPalette8ToRgb16"},
-    {1, 3, ConvertPalette8ToRgb16, "ConvertPalette8ToRgb16"},
-    {1, 6, ConvertPalette8ToRgb24, "ConvertPalette8ToRgb24"},
-    {11, 2, ConvertGrey4ToRgb555, "ConvertGrey4ToRgb555"},
-    {11, 3, ConvertGrey4ToRgb565, "ConvertGrey4ToRgb565"},
-    {11, 6, ConvertGrey4ToRgb24, "ConvertGrey4ToRgb24"},
+    {2, 2, &ConvertRgb555ToRgb555, "ConvertRgb555ToRgb555"},
+    {2, 3, &ConvertRgb555ToRgb565, "ConvertRgb555ToRgb565"},
+    {2, 6, &ConvertRgb555ToRgb24, "ConvertRgb555ToRgb24"},
+    {6, 2, &ConvertRgb24ToRgb555, "ConvertRgb24ToRgb555"},
+    {6, 3, &ConvertRgb24ToRgb565, "ConvertRgb24ToRgb565"},
+    {6, 6, &ConvertRgb24ToRgb24, "ConvertRgb24ToRgb24"},
+    {8, 2, &ConvertYv12ToRgb555, "ConvertYv12ToRgb555"},
+    {8, 3, &ConvertYv12ToRgb565, "ConvertYv12ToRgb565"},
+    {8, 6, &ConvertYv12ToRgb24, "ConvertYv12ToRgb24"},
+    {9, 2, &ConvertYuv420ToRgb555, "ConvertYuv420ToRgb555"},
+    {9, 3, &ConvertYuv420ToRgb565, "ConvertYuv420ToRgb565"},
+    {9, 6, &ConvertYuv420ToRgb24, "ConvertYuv420ToRgb24"},
+    {10, 2, &ConvertYuv420ToRgb555, "ConvertYuv420ToRgb555"},
+    {10, 3, &ConvertYuv420ToRgb565, "ConvertYuv420ToRgb565"},
+    {10, 6, &ConvertYuv420ToRgb24, "ConvertYuv420ToRgb24"},
+    {1, 2, &ConvertPalette8ToRgb16, "ConvertPalette8ToRgb16"},
+    {1, 3, &ConvertPalette8ToRgb16, "ConvertPalette8ToRgb16"},
+    {1, 6, &ConvertPalette8ToRgb24, "ConvertPalette8ToRgb24"},
+    {11, 2, &ConvertGrey4ToRgb555, "ConvertGrey4ToRgb555"},
+    {11, 3, &ConvertGrey4ToRgb565, "ConvertGrey4ToRgb565"},
+    {11, 6, &ConvertGrey4ToRgb24, "ConvertGrey4ToRgb24"},
 };
 
 TEST(ConverterTable, HoldsTheServedPairsInOrder) {
@@ -49,9 +49,9 @@ TEST(ConverterTable, HoldsTheServedPairsInOrder) {
     }
 }
 
-TEST(FindConverter, YieldsTheNamedRoutineForEveryServedPair) {
+TEST(FindConverter, YieldsTheNamedRoutinesWidestRunnableVersionForEveryServedPair) {
     for (const Row &row : kServed)
-        EXPECT_EQ(FindConverter(row.input, row.output), row.converter)
+        EXPECT_EQ(FindConverter(row.input, row.output), WidestRunnable(*row.converter))
             << "(" << row.input << ", " << row.output << ") should give " << row.name;
 }
 

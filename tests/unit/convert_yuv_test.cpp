@@ -49,21 +49,21 @@ using test::YuvPixel;
 constexpr auto &kPixels = test::kYuvPixels;
 
 struct Yuv {
-    FrameConverter converter;
+    const ConverterEntry *converter;
     const char *name;
     bool crFirst;
     size_t outputBytes;
     uint32_t YuvPixel::*pixel;
 };
 
-constexpr Yuv kYuv420ToRgb24{ConvertYuv420ToRgb24, "Yuv420ToRgb24", false, 3, &YuvPixel::rgb24};
-constexpr Yuv kYv12ToRgb24{ConvertYv12ToRgb24, "Yv12ToRgb24", true, 3, &YuvPixel::rgb24};
+constexpr Yuv kYuv420ToRgb24{&ConvertYuv420ToRgb24, "Yuv420ToRgb24", false, 3, &YuvPixel::rgb24};
+constexpr Yuv kYv12ToRgb24{&ConvertYv12ToRgb24, "Yv12ToRgb24", true, 3, &YuvPixel::rgb24};
 constexpr Yuv kAllYuv[] = {
-    {ConvertYuv420ToRgb555, "Yuv420ToRgb555", false, 2, &YuvPixel::rgb555},
-    {ConvertYuv420ToRgb565, "Yuv420ToRgb565", false, 2, &YuvPixel::rgb565},
+    {&ConvertYuv420ToRgb555, "Yuv420ToRgb555", false, 2, &YuvPixel::rgb555},
+    {&ConvertYuv420ToRgb565, "Yuv420ToRgb565", false, 2, &YuvPixel::rgb565},
     kYuv420ToRgb24,
-    {ConvertYv12ToRgb555, "Yv12ToRgb555", true, 2, &YuvPixel::rgb555},
-    {ConvertYv12ToRgb565, "Yv12ToRgb565", true, 2, &YuvPixel::rgb565},
+    {&ConvertYv12ToRgb555, "Yv12ToRgb555", true, 2, &YuvPixel::rgb555},
+    {&ConvertYv12ToRgb565, "Yv12ToRgb565", true, 2, &YuvPixel::rgb565},
     kYv12ToRgb24,
 };
 
@@ -98,7 +98,7 @@ std::vector<uint8_t> BlockFrame(const Yuv &yuv, uint32_t w, uint32_t h, const st
 
 std::vector<uint8_t> Convert(const Yuv &yuv, const std::vector<uint8_t> &source, int32_t w, int32_t h) {
     // The palette is never read: null.
-    return ConvertGuarded(yuv.converter, source, nullptr, w, h, size_t(w) * h * yuv.outputBytes);
+    return ConvertGuarded(WidestRunnable(*yuv.converter), source, nullptr, w, h, size_t(w) * h * yuv.outputBytes);
 }
 
 TEST(YuvConverters, PixelValues) {
@@ -155,7 +155,7 @@ TEST(YuvConverters, FramesWithoutWholeBlocksWriteNothing) {
         for (const Size &size : sizes) {
             const std::vector<uint8_t> source = BlockFrame(yuv, size.w, size.h, {});
             const size_t bytes = size_t(size.w) * size.h * yuv.outputBytes + 64;
-            EXPECT_EQ(test::PixelBufferAfter(yuv.converter, source.data(), nullptr, int32_t(size.w),
+            EXPECT_EQ(test::PixelBufferAfter(WidestRunnable(*yuv.converter), source.data(), nullptr, int32_t(size.w),
                                              int32_t(size.h), bytes),
                       std::vector<uint8_t>(bytes, test::kSentinel))
                 << yuv.name << " " << size.w << "x" << size.h;

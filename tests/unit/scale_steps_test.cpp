@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scale/packed_pixel.h"
+#include "scale/pixel_average.h"
 #include "scale/steps.h"
 #include "scale_reference.h"
 

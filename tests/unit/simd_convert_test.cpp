@@ -4,11 +4,11 @@
 // after, an inaccessible page; and over the whole domain of each pixel rule.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "convert/camera_converters.h"
-#include "convert/converter_paths.h"
 #include "convert/converter_table.h"
 #include "records/camera_formats.h"
 #include "records/mode_limits.h"
@@ -24,7 +24,7 @@ using test::FencedBytes;
 struct ConverterCase {
     std::string name;
     int32_t input, output;
-    RoutinePaths<FrameConverter> paths;
+    const RoutineEntry<FrameConverter> *entry;
     uint32_t fourcc = 0;  // the camera format, for the camera converters (input 0)
 };
 
@@ -37,45 +37,49 @@ bool IsPlanar(int32_t input) {
     return input == PixelFormatYV12 || input == PixelFormatI420 || input == PixelFormatIYUV;
 }
 
-// One case per named converter, with the first table row that names it;
-// only those with packed input when `packedOnly`.
+// One case per converter of the table, named by the formats of the first
+// row that names it (I420 and IYUV share theirs); only those with packed
+// input when `packedOnly`.
 std::vector<ConverterCase> ConverterCases(bool packedOnly) {
     std::vector<ConverterCase> cases;
-    for (const ConverterPathsRow &row : ConverterPathTable)
-        for (const ConverterRow &table : ConverterTable)
-            if (table.converter == row.converter) {
-                if (!packedOnly || !IsPlanar(table.input))
-                    cases.push_back({"In" + std::to_string(table.input) + "Out" + std::to_string(table.output),
-                                     table.input, table.output, row.paths});
-                break;
-            }
+    for (const ConverterRow &row : ConverterTable) {
+        bool named = false;
+        for (const ConverterCase &c : cases) named = named || c.entry == row.converter;
+        if (!named && (!packedOnly || !IsPlanar(row.input)))
+            cases.push_back({test::FormatPairName(row.input, row.output), row.input, row.output, row.converter});
+    }
     return cases;
 }
 
+// "Yuy2": a camera format in a test name.
 std::string FourccName(uint32_t fourcc) {
     std::string name;
-    for (int shift = 0; shift < 32; shift += 8) name += char(fourcc >> shift);
+    for (int shift = 0; shift < 32; shift += 8) {
+        const char c = char(fourcc >> shift);
+        name += shift ? char(std::tolower(c)) : c;
+    }
     return name;
 }
 
+// One case per row of the camera table.
 std::vector<ConverterCase> CameraCases() {
     std::vector<ConverterCase> cases;
     for (const CameraConverterRow &row : CameraConverterTable)
-        cases.push_back({FourccName(row.fourcc) + "Out" + std::to_string(row.output), 0, row.output, row.paths,
+        cases.push_back({FourccName(row.fourcc) + "To" + test::FormatName(row.output), 0, row.output, row.converter,
                          row.fourcc});
     return cases;
 }
 
-using Param = std::tuple<ConverterCase, test::SimdPathCase>;
+using Param = std::tuple<ConverterCase, SimdTier>;
 
 class SimdConverter : public ::testing::TestWithParam<Param> {
 protected:
     void SetUp() override {
-        if (!CanRunSimdPath(path().path)) GTEST_SKIP() << "this processor has no " << path().name;
+        if (!CanRunSimdTier(tier())) GTEST_SKIP() << "this processor has no " << SimdTierName(tier());
     }
     const ConverterCase &converter() const { return std::get<0>(GetParam()); }
-    const test::SimdPathCase &path() const { return std::get<1>(GetParam()); }
-    FrameConverter Simd() const { return PathRoutine(converter().paths, path().path); }
+    SimdTier tier() const { return std::get<1>(GetParam()); }
+    FrameConverter Simd() const { return TierVersion(*converter().entry, tier()); }
     size_t OutputBytes(int32_t w, int32_t h) const { return size_t(w) * h * (BitsPerPixel(converter().output) / 8); }
 
     // The output buffer after `routine` converted `source`, both in fenced
@@ -93,13 +97,13 @@ protected:
     }
 
     // The rows' padding holds one marker for the scalar run and another for
-    // the SIMD ones, so a path that passes padding on differs.
+    // the SIMD ones, so a tier that passes padding on differs.
     void ExpectSameAsScalar(std::vector<uint8_t> source, const uint32_t *palette, int32_t w, int32_t h,
                             uint32_t seed, std::initializer_list<Fence> fences = {Fence::After, Fence::Before}) {
         const std::vector<uint8_t> start = test::Noise(OutputBytes(w, h), seed);
         test::MarkRowPadding(source, converter().input, w, h, 0x00);
         const std::vector<uint8_t> expected =
-            Run(converter().paths.scalar, source, start, palette, w, h, Fence::After);
+            Run(converter().entry->scalar, source, start, palette, w, h, Fence::After);
         test::MarkRowPadding(source, converter().input, w, h, 0xFF);
         for (Fence fence : fences)
             EXPECT_EQ(test::FirstDifference(expected, Run(Simd(), source, start, palette, w, h, fence)), "")
@@ -118,7 +122,7 @@ std::vector<uint32_t> NoisePalette() {
 
 // Widths around every vector and block size, every amount of row padding
 // and the usual frame widths, odd and even heights; zero-sized frames write
-// nothing on every path.
+// nothing on every tier.
 TEST_P(SimdConverter, RandomFramesMatchScalar) {
     constexpr int32_t widths[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   9,   15,  16,  17,  18,  30,  31,  32, 33,
                                   34, 35, 47, 48, 49, 63, 64, 65, 66, 67, 96, 159, 160, 161, 639, 640, 641};
@@ -163,23 +167,22 @@ TEST_P(SimdPackedConverter, EverySourcePixelValueAsScalar) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Param> &param) {
-    return std::get<0>(param.param).name + "_" + std::get<1>(param.param).name;
+    return std::get<0>(param.param).name + "_" + SimdTierName(std::get<1>(param.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SimdConverter,
+INSTANTIATE_TEST_SUITE_P(Tiers, SimdConverter,
                          ::testing::Combine(::testing::ValuesIn(ConverterCases(false)),
-                                            ::testing::ValuesIn(test::SimdPathCases)),
+                                            ::testing::ValuesIn(test::SimdTiers)),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(CameraPaths, SimdConverter,
-                         ::testing::Combine(::testing::ValuesIn(CameraCases()),
-                                            ::testing::ValuesIn(test::SimdPathCases)),
+INSTANTIATE_TEST_SUITE_P(CameraTiers, SimdConverter,
+                         ::testing::Combine(::testing::ValuesIn(CameraCases()), ::testing::ValuesIn(test::SimdTiers)),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(Paths, SimdPackedConverter,
+INSTANTIATE_TEST_SUITE_P(Tiers, SimdPackedConverter,
                          ::testing::Combine(::testing::ValuesIn(ConverterCases(true)),
-                                            ::testing::ValuesIn(test::SimdPathCases)),
+                                            ::testing::ValuesIn(test::SimdTiers)),
                          CaseName);
 
-// All 16,777,216 (Y, Cb, Cr) triples through each packer on each path: one
+// All 16,777,216 (Y, Cb, Cr) triples through each packer on each tier: one
 // 512 x 128 frame per Cr, block (row pair j, column pair i) with Cb = i and
 // luma 4j to 4j + 3, so that every (Y, Cb) pair meets that Cr once. The YV12
 // converters run the same row pairs with the planes swapped, which the
@@ -192,24 +195,21 @@ TEST(SimdYuvPackers, EveryTripleAsScalar) {
             source[size_t(row) * w + column] = uint8_t(4 * (row / 2) + 2 * (row % 2) + column % 2);
     uint8_t *const cb = source.data() + w * h, *const cr = cb + w * h / 4;
     for (int32_t i = 0; i < w * h / 4; ++i) cb[i] = uint8_t(i % (w / 2));
-    for (int32_t output : {PixelFormatRgb555, PixelFormatRgb565, PixelFormatRgb24}) {
-        const FrameConverter named = FindConverter(PixelFormatI420, output);
-        const ConverterPathsRow *row = nullptr;
-        for (const ConverterPathsRow &candidate : ConverterPathTable)
-            if (candidate.converter == named) row = &candidate;
-        ASSERT_NE(row, nullptr);
+    for (const ConverterRow &row : ConverterTable) {
+        if (row.input != PixelFormatI420) continue;
+        const int32_t output = row.output;
         std::vector<uint8_t> expected(size_t(w) * h * (BitsPerPixel(output) / 8)), actual(expected.size());
         CaptureBuffer slot{};
         for (int32_t crValue = 0; crValue < 256; ++crValue) {
             std::fill(cr, cr + w * h / 4, uint8_t(crValue));
             slot.pixels = expected.data();
-            row->paths.scalar(&slot, source.data(), nullptr, w, h);
-            for (const test::SimdPathCase &path : test::SimdPathCases) {
-                if (!CanRunSimdPath(path.path)) continue;
+            row.converter->scalar(&slot, source.data(), nullptr, w, h);
+            for (SimdTier tier : test::SimdTiers) {
+                if (!CanRunSimdTier(tier)) continue;
                 slot.pixels = actual.data();
-                PathRoutine(row->paths, path.path)(&slot, source.data(), nullptr, w, h);
+                TierVersion(*row.converter, tier)(&slot, source.data(), nullptr, w, h);
                 ASSERT_EQ(test::FirstDifference(expected, actual), "")
-                    << "output " << output << ", " << path.name << ", Cr " << crValue;
+                    << test::FormatPairName(row.input, output) << ", " << SimdTierName(tier) << ", Cr " << crValue;
             }
         }
     }
@@ -245,13 +245,14 @@ TEST(SimdCameraPackers, EveryTripleAsScalar) {
                     for (int k = 0; k < 4; ++k) block[uyvy ? k ^ 1 : k] = bytes[k];
                 }
             slot.pixels = expected.data();
-            row.paths.scalar(&slot, source.data(), nullptr, int32_t(w), int32_t(h));
-            for (const test::SimdPathCase &path : test::SimdPathCases) {
-                if (!CanRunSimdPath(path.path)) continue;
+            row.converter->scalar(&slot, source.data(), nullptr, int32_t(w), int32_t(h));
+            for (SimdTier tier : test::SimdTiers) {
+                if (!CanRunSimdTier(tier)) continue;
                 slot.pixels = actual.data();
-                PathRoutine(row.paths, path.path)(&slot, source.data(), nullptr, int32_t(w), int32_t(h));
+                TierVersion(*row.converter, tier)(&slot, source.data(), nullptr, int32_t(w), int32_t(h));
                 ASSERT_EQ(test::FirstDifference(expected, actual), "")
-                    << FourccName(row.fourcc) << " to " << row.output << ", " << path.name << ", V " << v;
+                    << FourccName(row.fourcc) << "To" << test::FormatName(row.output) << ", " << SimdTierName(tier)
+                    << ", V " << v;
             }
         }
     }

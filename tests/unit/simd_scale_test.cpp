@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scale/scaler_paths.h"
+#include "scale/scaler_table.h"
 #include "simd_support.h"
 
 namespace qnvfw {
@@ -16,27 +16,32 @@ using test::Fence;
 using test::FencedBytes;
 
 struct ScalerCase {
-    const char *name;
+    std::string name;
     int bytesPerPixel;
     int factor;
-    const ScalerPathsRow &row;
+    const RoutineEntry<FrameScaler> *entry;
 };
 
-const ScalerCase ScalerCases[] = {
-    {"Rgb555By2", 2, 2, ScalerPathTable[0]}, {"Rgb565By2", 2, 2, ScalerPathTable[1]},
-    {"Rgb24By2", 3, 2, ScalerPathTable[2]},  {"Rgb555By4", 2, 4, ScalerPathTable[3]},
-    {"Rgb565By4", 2, 4, ScalerPathTable[4]}, {"Rgb24By4", 3, 4, ScalerPathTable[5]},
-};
+// The composite scalers of the table, named by format and factor
+// (Rgb565By4); factor 1 does nothing to compare.
+std::vector<ScalerCase> ScalerCases() {
+    std::vector<ScalerCase> cases;
+    for (const ScalerRow &row : ScalerTable)
+        if (row.factor != 1)
+            cases.push_back({std::string(test::FormatName(row.format)) + "By" + std::to_string(row.factor),
+                             BitsPerPixel(row.format) / 8, row.factor, row.scaler});
+    return cases;
+}
 
-using Param = std::tuple<ScalerCase, test::SimdPathCase>;
+using Param = std::tuple<ScalerCase, SimdTier>;
 
 class SimdScaler : public ::testing::TestWithParam<Param> {
 protected:
     void SetUp() override {
-        if (!CanRunSimdPath(path().path)) GTEST_SKIP() << "this processor has no " << path().name;
+        if (!CanRunSimdTier(tier())) GTEST_SKIP() << "this processor has no " << SimdTierName(tier());
     }
     const ScalerCase &scaler() const { return std::get<0>(GetParam()); }
-    const test::SimdPathCase &path() const { return std::get<1>(GetParam()); }
+    SimdTier tier() const { return std::get<1>(GetParam()); }
 
     size_t FrameBytes(int32_t w, int32_t h) const {
         return size_t(scaler().factor) * scaler().factor * w * h * scaler().bytesPerPixel;
@@ -55,8 +60,8 @@ protected:
 
     // Scalar and SIMD on the same buffer contents, fenced after and before.
     void ExpectSameAsScalar(const std::vector<uint8_t> &start, int32_t w, int32_t h) {
-        const std::vector<uint8_t> expected = Run(scaler().row.paths.scalar, start, w, h, Fence::After);
-        const FrameScaler routine = PathRoutine(scaler().row.paths, path().path);
+        const std::vector<uint8_t> expected = Run(scaler().entry->scalar, start, w, h, Fence::After);
+        const FrameScaler routine = TierVersion(*scaler().entry, tier());
         for (Fence fence : {Fence::After, Fence::Before})
             EXPECT_EQ(test::FirstDifference(expected, Run(routine, start, w, h, fence)), "")
                 << w << " x " << h << (fence == Fence::After ? ", fenced after" : ", fenced before");
@@ -122,10 +127,10 @@ TEST_P(SimdScaler, EveryComponentPairAveragesAsScalar) {
     ExpectSameAsScalar(start, w, h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SimdScaler,
-                         ::testing::Combine(::testing::ValuesIn(ScalerCases), ::testing::ValuesIn(test::SimdPathCases)),
+INSTANTIATE_TEST_SUITE_P(Tiers, SimdScaler,
+                         ::testing::Combine(::testing::ValuesIn(ScalerCases()), ::testing::ValuesIn(test::SimdTiers)),
                          [](const ::testing::TestParamInfo<Param> &param) {
-                             return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+                             return std::get<0>(param.param).name + "_" + SimdTierName(std::get<1>(param.param));
                          });
 
 }  // namespace

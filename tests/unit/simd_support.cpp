@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "qnvfw.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -57,6 +59,24 @@ void FencedBytes::Fill(const std::vector<uint8_t> &bytes) {
 }
 
 std::vector<uint8_t> FencedBytes::Bytes() const { return std::vector<uint8_t>(data_, data_ + size_); }
+
+const char *FormatName(int32_t format) {
+    switch (format) {
+    case PixelFormatPalette8: return "Palette8";
+    case PixelFormatRgb555: return "Rgb555";
+    case PixelFormatRgb565: return "Rgb565";
+    case PixelFormatRgb24: return "Rgb24";
+    case PixelFormatYV12: return "Yv12";
+    case PixelFormatI420: return "I420";
+    case PixelFormatIYUV: return "Iyuv";
+    case PixelFormatGrey4: return "Grey4";
+    default: return "Format";
+    }
+}
+
+std::string FormatPairName(int32_t input, int32_t output) {
+    return std::string(FormatName(input)) + "To" + FormatName(output);
+}
 
 std::vector<uint8_t> Noise(size_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);

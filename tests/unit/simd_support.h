@@ -1,26 +1,25 @@
-// Support of the SIMD path tests: the paths to test, buffers fenced by an
-// inaccessible page so that any read or write outside them faults, and
-// reproducible noise.
+// Support of the SIMD tier tests: the tiers to test, names by formats,
+// buffers fenced by an inaccessible page so that any read or write outside
+// them faults, and reproducible noise.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "records/simd_paths.h"
+#include "simd/tiers.h"
 
 namespace qnvfw::test {
 
-struct SimdPathCase {
-    const char *name;
-    SimdPath path;
-};
+// The SIMD tiers, narrowest first: every tier but the scalar reference.
+inline constexpr std::span<const SimdTier> SimdTiers = std::span(kSimdTiers).subspan(1);
 
-inline constexpr SimdPathCase SimdPathCases[] = {{"sse2", SimdPath::Sse2},
-                                                 {"ssse3", SimdPath::Ssse3},
-                                                 {"avx2", SimdPath::Avx2},
-                                                 {"avx512", SimdPath::Avx512}};
+// "I420", "Rgb24": a pixel format in a test name; "I420ToRgb24" for a
+// converter's pair of formats.
+const char *FormatName(int32_t format);
+std::string FormatPairName(int32_t input, int32_t output);
 
 enum class Fence { Before, After };
 

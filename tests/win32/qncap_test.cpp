@@ -13,9 +13,11 @@
 #include <tuple>
 #include <vector>
 
+#include "convert/camera_converters.h"
 #include "convert/converter_table.h"
 #include "convert/palette.h"
 #include "picture.h"
+#include "records/camera_formats.h"
 #include "records/records.h"
 #include "scale/scaler_table.h"
 #include "video.h"
@@ -546,6 +548,54 @@ TEST_F(QncapTest, InvalidArgumentsAreRefusedBeforeAnythingIsOpened) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_FALSE(Exists(dir));
+    }
+}
+
+TEST_F(QncapTest, ListDriversNamesEachIndexOfTheCaptureService) {
+    const Outcome run = RunQncap("--list-drivers");
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    // A line of text, then "index: name; version ..." for the camera's three drivers.
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    std::vector<std::string> drivers;
+    while (std::getline(lines, line)) drivers.push_back(line);
+    ASSERT_EQ(drivers.size(), 3u) << run.out;
+    for (size_t i = 0; i < drivers.size(); ++i) {
+        EXPECT_EQ(drivers[i].rfind(std::to_string(i) + ": ", 0), 0u) << drivers[i];
+        EXPECT_NE(drivers[i].find("; version "), std::string::npos) << drivers[i];
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(drivers[i].substr(3), drivers[j].substr(3));
+    }
+    EXPECT_NE(drivers[1].find("webcam"), std::string::npos) << drivers[1];
+}
+
+// Through the webcam at index 1 an I420 request gets the camera's YUY2
+// frames, converted in the planar view, and the summary says so.
+TEST_F(QncapTest, TheWebcamsFormatIsNamedAndItsFramesSaved) {
+    struct Case {
+        unsigned driver;
+        const char *format;  // the summary's line
+        int32_t streamed;    // what the camera encodes the picture as
+    };
+    const Case cases[] = {{0, "camera format:         I420 160x120\n", 9},
+                          {1, "camera format:         YUY2 160x120 (the mode asked for I420)\n", vcam::kFormatYuy2}};
+    const vcam::Picture picture = vcam::LoadPicture(picturePath_, 160, 120);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "driver " << c.driver);
+        const std::string dir = Folder("driver" + std::to_string(c.driver));
+        const Outcome run = RunQncap("--driver " + std::to_string(c.driver) +
+                                     " --input i420 --output rgb24 --size 160x120 --factor 1 --frames 2 --fps 60"
+                                     " --picture \"" + picturePath_ + "\" --out \"" + dir + "\"");
+        ASSERT_EQ(run.exitCode, 0u) << run.err;
+        EXPECT_NE(run.out.find(c.format), std::string::npos) << run.out;
+        std::vector<uint8_t> source;
+        vcam::EncodeFrame(picture, c.streamed, 160 * 120 * 2, source);
+        std::vector<uint8_t> pixels(160 * 120 * 3);
+        CaptureBuffer slot{1, 6, 160, 120, pixels.data(), nullptr, 0, 0};
+        const qnvfw::FrameConverter converter = c.streamed == 9 ? qnvfw::FindConverter(9, 6)
+                                                                : qnvfw::FindCameraConverter(qnvfw::FourccYuy2, 6);
+        converter(&slot, source.data(), nullptr, 160, 120);
+        EXPECT_TRUE(vcam::DecodePicture(Frame(dir, 1)).rgb == Widen(6, pixels));
     }
 }
 

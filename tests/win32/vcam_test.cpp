@@ -873,7 +873,9 @@ TEST_F(VcamTest, VideoFramesAreStreamedInTurnInTheFormatsEncoding) {
     ASSERT_EQ(vcam::OpenVideo(path, video), "");
     ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 0), 0);
     for (const BITMAPINFOHEADER &format :
-         {Header(20, 10, 24, BI_RGB), Header(20, 10, 12, mmioFOURCC('I', '4', '2', '0'))}) {
+         {Header(20, 10, 24, BI_RGB), Header(20, 10, 12, mmioFOURCC('I', '4', '2', '0')),
+          Header(20, 10, 16, DWORD(vcam::kFormatYuy2)), Header(20, 10, 16, DWORD(vcam::kFormatUyvy)),
+          Header(20, 10, 12, DWORD(vcam::kFormatNv12))}) {
         SCOPED_TRACE(format.biCompression);
         ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof format, &format), 0);
         // Frames already produced do not count: the video starts from its first.
@@ -882,7 +884,9 @@ TEST_F(VcamTest, VideoFramesAreStreamedInTurnInTheFormatsEncoding) {
         for (size_t n = 0; n < 5; ++n) {
             ASSERT_EQ(VcamDeliver(1, kTimeoutMs), 1u);
             std::vector<uint8_t> expected;
-            const int32_t code = format.biCompression == BI_RGB ? 6 : 9;
+            const int32_t code = format.biCompression == BI_RGB                       ? 6
+                                 : format.biCompression == mmioFOURCC('I', '4', '2', '0') ? 9
+                                                                                         : int32_t(format.biCompression);
             vcam::EncodeFrame(vcam::ReadVideoFrame(path, video, n % 3, 20, 10), code, format.biSizeImage, expected);
             EXPECT_EQ(g_seen.bytes, expected) << "frame " << n;
         }

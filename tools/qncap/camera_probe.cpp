@@ -20,6 +20,7 @@ CameraProbe CameraProbe::Find() {
     if (!service) return probe;
     probe.framesProduced_ = Export<FramesProducedFn>(service, "VcamFramesProduced");
     probe.callbackSplit_ = Export<CallbackSplitFn>(service, "VcamCallbackSplit");
+    probe.streamFormat_ = Export<StreamFormatFn>(service, "VcamStreamFormat");
     probe.usePicture_ = Export<UseFileFn>(service, "VcamUsePicture");
     probe.useVideo_ = Export<UseFileFn>(service, "VcamUseVideo");
     probe.refusal_ = Export<RefusalFn>(service, "VcamRefusal");
@@ -36,6 +37,12 @@ std::optional<CallbackTimes> CameraProbe::Times() const {
     if (!callbackSplit_ || !callbackSplit_(&parts)) return std::nullopt;
     return CallbackTimes{{parts.hostWaitMeanMicros, parts.hostWaitP99Micros},
                          {parts.workMeanMicros, parts.workP99Micros}};
+}
+
+std::optional<BITMAPINFOHEADER> CameraProbe::StreamFormat() const {
+    BITMAPINFOHEADER header{};
+    if (!streamFormat_ || streamFormat_(&header, sizeof header) < sizeof header) return std::nullopt;
+    return header;
 }
 
 std::string CameraProbe::UseFile(UseFileFn use, const std::string &path) const {

@@ -32,6 +32,8 @@ public:
     bool present() const { return framesProduced_ != nullptr; }
     std::optional<uint32_t> FramesProduced() const;
     std::optional<CallbackTimes> Times() const;
+    // The format the camera streams in since the session started.
+    std::optional<BITMAPINFOHEADER> StreamFormat() const;
     // Empty when the camera streams the file from now on; otherwise why not.
     std::string UsePicture(const std::string &path) const;
     std::string UseVideo(const std::string &path) const;
@@ -39,11 +41,13 @@ public:
 private:
     using FramesProducedFn = decltype(&VcamFramesProduced);
     using CallbackSplitFn = decltype(&VcamCallbackSplit);
+    using StreamFormatFn = decltype(&VcamStreamFormat);
     using UseFileFn = decltype(&VcamUsePicture);
     using RefusalFn = decltype(&VcamRefusal);
     std::string UseFile(UseFileFn use, const std::string &path) const;
     FramesProducedFn framesProduced_ = nullptr;
     CallbackSplitFn callbackSplit_ = nullptr;
+    StreamFormatFn streamFormat_ = nullptr;
     UseFileFn usePicture_ = nullptr;
     UseFileFn useVideo_ = nullptr;
     RefusalFn refusal_ = nullptr;

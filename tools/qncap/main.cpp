@@ -93,6 +93,18 @@ void ListModes(const DeviceFunctionTable &api, const Options &o) {
     }
 }
 
+// The capture service's drivers, as it names them (it knows indexes 0 to 9).
+void ListDrivers() {
+    unsigned found = 0;
+    for (UINT index = 0; index < 10; ++index) {
+        char name[256] = {}, version[256] = {};
+        if (!capGetDriverDescriptionA(index, name, sizeof name, version, sizeof version)) continue;
+        if (found++ == 0) std::printf("capture drivers (index: name; version):\n");
+        std::printf("%u: %s; version %s\n", index, name, version);
+    }
+    if (found == 0) std::printf("no capture drivers\n");
+}
+
 // Which of the frames to be saved (counted from 0) go on the contact sheet:
 // up to twelve, spread evenly over the run.
 std::vector<unsigned> ContactSheetPicks(const Options &o) {
@@ -179,6 +191,7 @@ struct Capture {
     double seconds = 0;
     std::optional<uint32_t> produced;  // by the virtual camera while capturing
     std::optional<CallbackTimes> times;
+    std::optional<BITMAPINFOHEADER> cameraFormat;  // what the virtual camera streams
 };
 
 // Saves the frame if it is one to save, and shows it in the preview.
@@ -259,6 +272,7 @@ Capture CaptureFrames(const DeviceFunctionTable &api, unsigned long device, cons
     c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (const auto produced = camera.FramesProduced()) c.produced = *produced - producedAtStart;
     c.times = camera.Times();
+    c.cameraFormat = camera.StreamFormat();
     RemoveVectoredExceptionHandler(handler);
     c.windowClosed = preview.closed;
     ClosePreview(preview);
@@ -283,6 +297,13 @@ unsigned WriteFiles(const Options &o, Capture &c) {
 // Prints the summary and gives the exit status.
 int Summarize(const Options &o, const Capture &c, unsigned written) {
     if (c.windowClosed) std::printf("stopped: the preview window was closed\n");
+    if (c.cameraFormat) {
+        const std::string streamed = VideoFormatName(c.cameraFormat->biCompression, c.cameraFormat->biBitCount);
+        const std::string asked = InputFormatName(o.inputFormat);
+        std::printf("camera format:         %s %ldx%ld", streamed.c_str(), long(c.cameraFormat->biWidth),
+                    long(c.cameraFormat->biHeight));
+        std::printf(streamed == asked ? "\n" : " (the mode asked for %s)\n", asked.c_str());
+    }
     std::printf("frames read:           %u\n", c.read);
     if (c.produced) {
         std::printf("frames produced:       %u\n", *c.produced);
@@ -310,6 +331,10 @@ int Summarize(const Options &o, const Capture &c, unsigned written) {
 }
 
 int Run(const Options &o) {
+    if (o.listDrivers) {
+        ListDrivers();
+        return 0;
+    }
     const DeviceFunctionTable *api = LoadDriver();
     if (!api) return 1;
     if (o.listModes) {

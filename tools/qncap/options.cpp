@@ -55,6 +55,7 @@ const char *UsageText() {
            "      --upright         turn the frames upright in the window and the files (see README)\n"
            "      --timeout-ms N    give up when no frame arrives for this long (default 10000)\n"
            "      --list-modes      print the factors served for each input and output format and exit\n"
+           "      --list-drivers    print the capture drivers with their index, name and version and exit\n"
            "  -h, --help            this text\n";
 }
 
@@ -112,6 +113,8 @@ ParseResult ParseOptions(const std::vector<std::string> &args) {
             o.help = true;
         } else if (arg == "--list-modes") {
             o.listModes = true;
+        } else if (arg == "--list-drivers") {
+            o.listDrivers = true;
         } else if (arg == "-d" || arg == "--driver") {
             if (!number(0xFFFF, n)) return result;
             o.driver = unsigned(n);

@@ -26,6 +26,7 @@ struct Options {
     bool preview = false;      // show the frames in a window as they are read
     bool upright = false;      // undo the input family's orientation in the window and the files
     bool listModes = false;
+    bool listDrivers = false;
     bool help = false;
 };
 

@@ -1,4 +1,4 @@
-#include "records/vector_constants.h"
+#include "simd/vector_constants.h"
 
 namespace qnvfw {
 

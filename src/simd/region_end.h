@@ -1,4 +1,4 @@
-// Closes the region that simd_region_begin.h opened.
+// Closes the region that region_begin.h opened.
 #if defined(__clang__)
 #pragma clang attribute pop
 #else

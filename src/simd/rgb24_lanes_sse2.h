@@ -1,4 +1,4 @@
-// RGB24 pixels in and out of 32-bit SSE2 lanes, for the SSE2 paths of the
+// RGB24 pixels in and out of 32-bit SSE2 lanes, for the SSE2 tiers of the
 // converters and scalers: SSE2 has no byte shuffle, so 3-byte pixels are
 // moved with 64-bit shifts and masks.
 #pragma once
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "records/simd_paths.h"
+#include "simd/tiers.h"
 
 namespace qnvfw::sse2 {
 

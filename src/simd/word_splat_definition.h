@@ -3,7 +3,7 @@
 // the loads back into constants.
 #pragma once
 
-#include "records/vector_constants.h"
+#include "simd/vector_constants.h"
 
 namespace qnvfw {
 
