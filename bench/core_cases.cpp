@@ -1,7 +1,8 @@
 // This project's routines as benchmark cases: the 21 converter table rows at
 // two capture sizes, the camera formats' converters at two webcam sizes, the
 // composite scalers up to 640 x 480, and the per-frame pipelines, each on
-// every tier; plus memcpy of each output size.
+// every tier; the MJPG frame routine (mjpg_cases.cpp); plus memcpy of each
+// output size.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
 #include "frame_sets.h"
+#include "mjpg_frames.h"
 #include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "scale/scaler_table.h"
@@ -236,6 +238,7 @@ std::vector<BenchCase> CoreCases() {
     AddCameraConverterCases(cases);
     AddScalerCases(cases);
     AddPipelineCases(cases);
+    AddMjpgCases(cases);
     return cases;
 }
 

@@ -9,10 +9,15 @@
 #include "frame_sets.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
+#include <cstdio>
 #include <libyuv.h>
+
+#include "jpeglib.h"
+#include "mjpg_frames.h"
 
 namespace qnvfw::bench {
 namespace {
@@ -361,6 +366,86 @@ void AddLibyuvHeldToTiers(std::vector<BenchCase> &cases) {
 
 }  // namespace
 
+// The MJPG frames of the session's cases through libjpeg-turbo alone (the
+// same build, decoding to BGR with the accurate integer IDCT into its own
+// buffer), through libyuv's MJPGToARGB and its ARGB step (libyuv decodes
+// with the libjpeg in the program, this one), and through FFmpeg's MJPEG
+// decoder and swscale. Each keeps its decoder from frame to frame.
+struct JpegDecompressor {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    JpegDecompressor() {
+        cinfo.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&cinfo);
+    }
+    ~JpegDecompressor() { jpeg_destroy_decompress(&cinfo); }
+};
+
+struct FfmpegDecoder {
+    AVCodecContext *context = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_MJPEG));
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    FfmpegDecoder() { avcodec_open2(context, context->codec, nullptr); }
+    ~FfmpegDecoder() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+    }
+};
+
+void AddMjpgPeers(std::vector<BenchCase> &cases) {
+    for (const MjpgSize &size : kMjpgSizes) {
+        const Size in{size.w, size.h};
+        const std::string at = '/' + SizeName(in);
+        const uint32_t pixels = uint32_t(size.w * size.h);
+        const auto jpeg = std::make_shared<const std::vector<uint8_t>>(WebcamJpeg(size.w, size.h));
+        const auto libjpeg = std::make_shared<JpegDecompressor>();
+        cases.push_back(Peer("peer/libjpeg decode-BGR" + at, 0, size_t(pixels) * 3, pixels,
+                             [jpeg, libjpeg](uint8_t *, uint8_t *output) {
+                                 jpeg_decompress_struct &cinfo = libjpeg->cinfo;
+                                 jpeg_mem_src(&cinfo, jpeg->data(), jpeg->size());
+                                 jpeg_read_header(&cinfo, TRUE);
+                                 cinfo.out_color_space = JCS_EXT_BGR;
+                                 cinfo.dct_method = JDCT_ISLOW;
+                                 jpeg_start_decompress(&cinfo);
+                                 while (cinfo.output_scanline < cinfo.output_height) {
+                                     JSAMPROW row = output + size_t(cinfo.output_scanline) * cinfo.output_width * 3;
+                                     jpeg_read_scanlines(&cinfo, &row, 1);
+                                 }
+                                 jpeg_finish_decompress(&cinfo);
+                             }));
+        const auto argb = Scratch(size_t(pixels) * 4);
+        for (const bool rgb565 : {true, false}) {
+            cases.push_back(Peer(std::string("peer/libyuv MJPGToARGB+ARGBTo") + (rgb565 ? "RGB565" : "RGB24") + at, 0,
+                                 size_t(pixels) * (rgb565 ? 2 : 3), pixels,
+                                 [jpeg, argb, in, rgb565](uint8_t *, uint8_t *output) {
+                                     libyuv::MJPGToARGB(jpeg->data(), jpeg->size(), argb.get(), in.w * 4, in.w, in.h,
+                                                        in.w, in.h);
+                                     if (rgb565)
+                                         libyuv::ARGBToRGB565(argb.get(), in.w * 4, output, in.w * 2, in.w, in.h);
+                                     else
+                                         libyuv::ARGBToRGB24(argb.get(), in.w * 4, output, in.w * 3, in.w, in.h);
+                                 }));
+            const auto ffmpeg = std::make_shared<FfmpegDecoder>();
+            const AVPixelFormat to = rgb565 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR24;
+            // The webcam's frames decode to full-range 4:2:2.
+            const auto context = Context(in, AV_PIX_FMT_YUVJ422P, in, to);
+            cases.push_back(Peer(std::string("peer/FFmpeg mjpeg+swscale-") + (rgb565 ? "RGB565LE" : "BGR24") + at, 0,
+                                 size_t(pixels) * (rgb565 ? 2 : 3), pixels,
+                                 [jpeg, ffmpeg, context, in, to](uint8_t *, uint8_t *output) {
+                                     ffmpeg->packet->data = const_cast<uint8_t *>(jpeg->data());
+                                     ffmpeg->packet->size = int(jpeg->size());
+                                     avcodec_send_packet(ffmpeg->context, ffmpeg->packet);
+                                     if (avcodec_receive_frame(ffmpeg->context, ffmpeg->frame) != 0) return;
+                                     uint8_t *outputs[4] = {output, nullptr, nullptr, nullptr};
+                                     int outputStrides[4] = {in.w * BytesPerPixel(to), 0, 0, 0};
+                                     sws_scale(context.get(), ffmpeg->frame->data, ffmpeg->frame->linesize, 0, in.h,
+                                               outputs, outputStrides);
+                                 }));
+        }
+    }
+}
+
 std::vector<BenchCase> PeerCases() {
     // swscale notes on stderr that it has no full chroma interpolation for
     // 16-bit outputs; that is its normal path, not a fault.
@@ -372,6 +457,7 @@ std::vector<BenchCase> PeerCases() {
     AddLibyuvPipelines(cases);
     AddLibyuvHeldToTiers(cases);
     AddSwscale(cases);
+    AddMjpgPeers(cases);
     return cases;
 }
 

@@ -15,7 +15,7 @@ import sys
 
 TIERS = ("scalar", "sse2", "ssse3", "avx2", "avx512")
 TIER_NAMES = {"scalar": "scalar", "sse2": "SSE2", "ssse3": "SSSE3", "avx2": "AVX2", "avx512": "AVX-512"}
-KINDS = ["convert", "scale", "pipeline"]
+KINDS = ["convert", "scale", "pipeline", "decode"]
 
 
 def load(directory):
@@ -227,7 +227,8 @@ def native_table(n, out, summary):
 def i686_table(n, i686, out, summary):
     rows = {}
     for r in i686.values():
-        rows.setdefault(r["row"], {})[r["tier"]] = r["name"]
+        if r["tier"] in TIERS:
+            rows.setdefault(r["row"], {})[r["tier"]] = r["name"]
     out.append("| Case | picks | " + " | ".join(TIER_NAMES[t] for t in TIERS) + " | targets | status |")
     out.append("|" + "---|" * (len(TIERS) + 4))
     for row in sorted(rows, key=row_order):
@@ -258,8 +259,47 @@ def i686_table(n, i686, out, summary):
             "each tier ≤ 1.25× native, picked ≤ scalar", status]) + " |")
 
 
+def mjpg_table(n, i686, out, summary):
+    """The MJPG frame routine against libjpeg-turbo's bare decode of the same frames and the peers."""
+    out.append("| Case | session, µs warm / cold | libjpeg-turbo decode to BGR, µs warm | added over the bare "
+               "decode | best peer, µs warm | × peer warm | Ir/px session / bare / best peer | i686 / native | "
+               "targets | status |")
+    out.append("|" + "---|" * 10)
+    for c in sorted((c for c in n.cases.values() if c["tier"] == "session"), key=lambda c: c["row"]):
+        warm, cold = n.time(c["name"], "warm"), n.time(c["name"], "cold")
+        if warm is None:
+            continue
+        bare_row = next((p for p in c["peers"] if p.startswith("peer/libjpeg ") and p in n.peers), None)
+        bare = n.time(n.peers[bare_row]["name"], "warm") if bare_row else None
+        peers = [(n.time(n.peers[p]["name"], "warm"), p)
+                 for p in c["peers"] if not p.startswith("peer/libjpeg ") and p in n.peers]
+        peers = [e for e in peers if e[0]]
+        best, best_row = min(peers) if peers else (None, None)
+        added = warm / bare - 1 if bare else None
+        over = best / warm if best else None
+        counts = [n.instructions.get(name) for name in (c["name"], n.peers[bare_row]["name"] if bare_row else None,
+                                                         n.peers[best_row]["name"] if best_row else None)]
+        r32 = i686.get((c["name"], "warm"))
+        over32 = r32["seconds"] * 1e6 / warm if r32 else None
+        missed = []
+        if added is None or added > 0.15:
+            missed.append(f"added {fmt(added * 100 if added is not None else None, 0)} %")
+        if over is None or over < 1.0:
+            missed.append(f"peer × {fmt(over)}")
+        if over32 is None or over32 > 1.3:
+            missed.append(f"i686 {fmt(over32)}× native")
+        summary["met" if not missed else "missed"] += 1
+        out.append(f"| {c['row'].replace('/', ' ', 1)} | {fmt(warm, 0)} / {fmt(cold, 0)} | {fmt(bare, 0)} | "
+                   f"{fmt(added * 100 if added is not None else None, 0)} % | "
+                   f"{best_row.split('/')[1] if best_row else '–'} {fmt(best, 0)} | {fmt(over)} | "
+                   f"{' / '.join(fmt(v, 1) for v in counts)} | {fmt(over32)} | "
+                   "added ≤ 15 %, ≥ best peer warm, i686 ≤ 1.3× native | "
+                   + ("met" if not missed else "missed: " + ", ".join(missed)) + " |")
+
+
 # The rows README shows: one per kind of work a host meets, at 640 x 480 output.
-SUMMARY_ROWS = ("convert/I420-RGB24/640x480", "convert/I420-RGB565/640x480", "convert/RGB24-RGB24/640x480",
+SUMMARY_ROWS = ("convert/I420-RGB24/640x480", "convert/I420-RGB565/640x480", "convert/YUY2-RGB565/640x480",
+                "convert/NV12-RGB24/1280x720", "convert/RGB24-RGB24/640x480",
                 "convert/RGB24-RGB565/640x480", "scale/RGB24/320x240x2", "scale/RGB565/320x240x2",
                 "pipeline/YV12-RGB565/160x120x4")
 
@@ -301,7 +341,7 @@ def splice(path, text):
 def main(directory, root=None):
     cases, times, instructions, i686 = load(directory)
     n = Native(cases, times, instructions)
-    picks = sorted({c["tier"] for c in cases.values() if c.get("picked")}, key=TIERS.index)
+    picks = sorted({c["tier"] for c in cases.values() if c.get("picked") and c["tier"] in TIERS}, key=TIERS.index)
     out = []
     out.append("Times are ratios to `memcpy` of the same output bytes in the same process (lower is better; 1.0 "
                "is the copy). Each tier's cell is *warm / cold · Ir/px*: *warm*, the same frame every "
@@ -342,6 +382,16 @@ def main(directory, root=None):
         out.append("")
         out.append(f"i686 rows meeting every target: {summary32['met']}, missing one or more: "
                    f"{summary32['missed']}.")
+    summary_mjpg = {"met": 0, "missed": 0}
+    out.append("")
+    out.append("The MJPG frame routine (decode into the session's picture, then convert), on the webcam's frames "
+               "of the test pattern (4:2:2, quality 80, no DHT), times in microseconds; the compressed frame stays "
+               "in cache. The peers decode the same bytes: libjpeg-turbo alone (the same build, to BGR), libyuv's "
+               "MJPGToARGB and its ARGB step (with the system's libjpeg-turbo), FFmpeg's MJPEG decoder and swscale.")
+    out.append("")
+    mjpg_table(n, i686, out, summary_mjpg)
+    out.append("")
+    out.append(f"MJPG rows meeting every target: {summary_mjpg['met']}, missing one or more: {summary_mjpg['missed']}.")
     table, summary_text = "\n".join(out), summary_table(n)
     with open(os.path.join(directory, "table.md"), "w") as f:
         f.write(table + "\n")

@@ -11,7 +11,7 @@ QNVFW_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
-  libstb-dev libyuv-dev libswscale-dev python3
+  libstb-dev libyuv-dev libswscale-dev libavcodec-dev python3
   nasm dpkg-dev
   xvfb x11-apps imagemagick
 )
@@ -121,23 +121,27 @@ qnvfw_fetch_libjpeg_turbo_source() {
 
 # Raised whenever what a build puts into its prefix changes, so that the
 # builds cached under build/ are made again.
-QNVFW_LIBJPEG_TURBO_RECIPE=2
+QNVFW_LIBJPEG_TURBO_RECIPE=4
 
 # Builds the static library once into $QNVFW_THIRD_PARTY/libjpeg-turbo-NAME:
 # the library alone (no programs, no TurboJPEG API, whose thread-local error
-# string the DLL must not carry), with its SIMD code (nasm). The install
-# prefix must be absolute: the MinGW default, c:/libjpeg-turbo-gcc, fails at
-# configure. Further arguments go to cmake (toolchain, compilers, flags).
+# string the DLL must not carry), with its SIMD code (nasm), and without its
+# reading of environment variables (JPEGMEM, JSIMD_FORCE*): the driver takes
+# no configuration. The install prefix must be absolute: the MinGW default,
+# c:/libjpeg-turbo-gcc, fails at configure. The second argument adds C
+# flags; further ones go to cmake (toolchain, compilers).
 qnvfw_build_libjpeg_turbo() {
   local name=$1 prefix=$QNVFW_THIRD_PARTY/libjpeg-turbo-$1 work=$QNVFW_THIRD_PARTY/build-libjpeg-turbo-$1 source
-  shift
+  local cflags="-DNO_GETENV -DNO_PUTENV $2"
+  shift 2
   [ -f "$prefix/.qnvfw-ready-$QNVFW_LIBJPEG_TURBO_RECIPE" ] && return 0
   qnvfw_fetch_libjpeg_turbo_source
   source=$(echo "$QNVFW_THIRD_PARTY"/src/libjpeg-turbo-*/)
   qnvfw_log "building libjpeg-turbo ($name)"
   rm -rf "$prefix" "$work"
   cmake -S "$source" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON -Wno-dev "$@" >/dev/null
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON -DCMAKE_C_FLAGS="$cflags" \
+    -Wno-dev "$@" >/dev/null
   cmake --build "$work" --target jpeg-static >/dev/null
   mkdir -p "$prefix/lib" "$prefix/include" "$prefix/share"
   cp "$work/libjpeg.a" "$prefix/lib/"
@@ -150,7 +154,7 @@ qnvfw_build_libjpeg_turbo() {
 }
 
 qnvfw_configure_native() {
-  qnvfw_build_libjpeg_turbo native
+  qnvfw_build_libjpeg_turbo native ""
   cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native" -G Ninja \
     -DQNVFW_LIBJPEG_TURBO="$QNVFW_THIRD_PARTY/libjpeg-turbo-native" >/dev/null
 }
@@ -162,14 +166,14 @@ qnvfw_build_native() {
 
 # The build a user configures: Release (-O3), its warnings still errors.
 qnvfw_build_native_release() {
-  qnvfw_build_libjpeg_turbo native
+  qnvfw_build_libjpeg_turbo native ""
   cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQNVFW_LIBJPEG_TURBO="$QNVFW_THIRD_PARTY/libjpeg-turbo-native" >/dev/null
   cmake --build "$QNVFW_BUILD/native-release"
 }
 
 qnvfw_configure_win32() {
-  qnvfw_build_libjpeg_turbo win32 -DCMAKE_TOOLCHAIN_FILE="$QNVFW_ROOT/cmake/mingw-i686.cmake"
+  qnvfw_build_libjpeg_turbo win32 "" -DCMAKE_TOOLCHAIN_FILE="$QNVFW_ROOT/cmake/mingw-i686.cmake"
   cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/win32" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$QNVFW_ROOT/cmake/mingw-i686.cmake" \
     -DQNVFW_LIBJPEG_TURBO="$QNVFW_THIRD_PARTY/libjpeg-turbo-win32" >/dev/null
@@ -183,8 +187,7 @@ qnvfw_build_win32() {
 # The fuzzing tree's copy is instrumented like the tree, so that the fuzzer
 # sees coverage inside the decoder and the sanitizers check it too.
 qnvfw_build_fuzz() {
-  CC=clang qnvfw_build_libjpeg_turbo fuzz \
-    -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link"
+  CC=clang qnvfw_build_libjpeg_turbo fuzz "-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link"
   CC=clang CXX=clang++ cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/fuzz" -G Ninja -DQNVFW_FUZZ=ON \
     -DQNVFW_LIBJPEG_TURBO="$QNVFW_THIRD_PARTY/libjpeg-turbo-fuzz" \
     -DQNVFW_FUZZ_SECONDS="${QNVFW_FUZZ_SECONDS:-10}" >/dev/null

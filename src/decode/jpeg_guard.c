@@ -30,10 +30,30 @@ static void DropDamagedPicture(j_common_ptr cinfo, int level) {
     }
 }
 
+/* Nothing is printed or kept: a frame that fails is dropped, and the
+ * messages' texts are for a person. */
+static void OutputNothing(j_common_ptr cinfo) { (void)cinfo; }
+
+static void FormatNothing(j_common_ptr cinfo, char *buffer) {
+    (void)cinfo;
+    buffer[0] = '\0';
+}
+
+static void ResetCounts(j_common_ptr cinfo) {
+    cinfo->err->num_warnings = 0;
+    cinfo->err->msg_code = 0;
+}
+
 int CreateGuardedDecompressor(struct jpeg_decompress_struct *decompressor, JpegGuard *guard, JpegArena *arena) {
-    decompressor->err = jpeg_std_error(&guard->manager);
+    /* Set up here rather than by jpeg_std_error, whose printing, message
+     * table and exit the DLL then does not carry. */
+    memset(&guard->manager, 0, sizeof guard->manager);
     guard->manager.error_exit = JumpToCall;
     guard->manager.emit_message = DropDamagedPicture;
+    guard->manager.output_message = OutputNothing;
+    guard->manager.format_message = FormatNothing;
+    guard->manager.reset_error_mgr = ResetCounts;
+    decompressor->err = &guard->manager;
     decompressor->client_data = arena;
     if (setjmp(guard->jump)) return 0;
     jpeg_create_decompress(decompressor);
@@ -59,6 +79,9 @@ int DecodeGuardedFrame(struct jpeg_decompress_struct *decompressor, const unsign
         jpeg_abort_decompress(decompressor);
         return 0;
     }
+    /* A frame cut off by a fault (the capture driver's buffer unreadable
+     * half way) left libjpeg mid-image: start from a clean state. */
+    jpeg_abort_decompress(decompressor);
     LoadStandardTables(decompressor);
     jpeg_mem_src(decompressor, frame, bytes);
     jpeg_read_header(decompressor, TRUE);

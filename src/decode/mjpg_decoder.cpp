@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "convert/top_down_converters.h"
 #include "decode/jpeg_arena.h"
 #include "decode/jpeg_guard.h"
 
@@ -16,7 +15,6 @@ struct MjpgDecoder {
     uint8_t *picture;  // w x h pixels, RGB24, top-down
     int32_t width, height;
     uint32_t maxFrameBytes;
-    FrameConverter convert;
 };
 
 // Measured with libjpeg-turbo 2.1.5 on sequential frames of two decodes
@@ -27,9 +25,8 @@ struct MjpgDecoder {
 // at 640 x 480, 333 KB at 320 x 240.
 uint32_t MjpgArenaBytes(int32_t w) { return 32 * 1024 + 40 * ((uint32_t(w) + 15) / 16 * 16); }
 
-MjpgDecoder *OpenMjpgDecoder(int32_t w, int32_t h, uint32_t maxFrameBytes, int32_t outputFormat) {
-    const FrameConverter convert = FindTopDownRgb24Converter(outputFormat);
-    if (!convert || w <= 0 || h <= 0) return nullptr;
+MjpgDecoder *OpenMjpgDecoder(int32_t w, int32_t h, uint32_t maxFrameBytes) {
+    if (w <= 0 || h <= 0) return nullptr;
     auto *decoder = static_cast<MjpgDecoder *>(std::calloc(1, sizeof(MjpgDecoder)));
     if (!decoder) return nullptr;
     const uint32_t arenaBytes = MjpgArenaBytes(w);
@@ -47,7 +44,6 @@ MjpgDecoder *OpenMjpgDecoder(int32_t w, int32_t h, uint32_t maxFrameBytes, int32
     decoder->width = w;
     decoder->height = h;
     decoder->maxFrameBytes = maxFrameBytes;
-    decoder->convert = convert;
     return decoder;
 }
 
@@ -60,13 +56,12 @@ void CloseMjpgDecoder(MjpgDecoder *decoder) {
     std::free(decoder);
 }
 
-bool DecodeMjpgFrame(MjpgDecoder *decoder, CaptureBuffer *slot, const uint8_t *frame, uint32_t bytes) {
-    if (bytes == 0 || bytes > decoder->maxFrameBytes) return false;
+const uint8_t *DecodeMjpgFrame(MjpgDecoder *decoder, const uint8_t *frame, uint32_t bytes) {
+    if (bytes == 0 || bytes > decoder->maxFrameBytes) return nullptr;
     if (!DecodeGuardedFrame(&decoder->decompressor, frame, bytes, uint32_t(decoder->width), uint32_t(decoder->height),
                             decoder->picture))
-        return false;
-    decoder->convert(slot, decoder->picture, nullptr, decoder->width, decoder->height);
-    return true;
+        return nullptr;
+    return decoder->picture;
 }
 
 }  // namespace qnvfw

@@ -4,6 +4,7 @@
 
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
+#include "convert/top_down_converters.h"
 #include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "session/capture_window.h"
@@ -22,16 +23,21 @@ struct CameraFormat {
     bool evenWidth;        // chroma shared by pixel pairs
     bool evenHeight;       // chroma shared by row pairs
     int32_t planarFormat;  // the host's code of a planar format, whose converter serves; else 0
+    bool decoded;          // MJPG: decoded by the session, then converted as its RGB24 picture
 };
 
 // In the order tried after the driver's own. The 4:2:0 formats come first,
-// at 12 bits a pixel the least a camera has to send.
+// at 12 bits a pixel the least a camera has to send. MJPG comes last: its
+// frames cost a decode, and the camera loses detail to compression. Its
+// biSizeImage, 2 x width x height, is the largest frame the session takes,
+// and what the bridge advertises for MJPG.
 constexpr CameraFormat kCameraFormats[] = {
-    {FourccI420, 12, 12, false, false, PixelFormatI420},
-    {FourccYv12, 12, 12, false, false, PixelFormatYV12},
-    {FourccNv12, 12, 12, true, true, 0},
-    {FourccYuy2, 16, 16, true, false, 0},
-    {FourccUyvy, 16, 16, true, false, 0},
+    {FourccI420, 12, 12, false, false, PixelFormatI420, false},
+    {FourccYv12, 12, 12, false, false, PixelFormatYV12, false},
+    {FourccNv12, 12, 12, true, true, 0, false},
+    {FourccYuy2, 16, 16, true, false, 0, false},
+    {FourccUyvy, 16, 16, true, false, 0, false},
+    {FourccMjpg, 24, 16, false, false, 0, true},
 };
 constexpr size_t kFormatCount = sizeof kCameraFormats / sizeof kCameraFormats[0];
 
@@ -56,11 +62,16 @@ bool ServesNegotiation(int32_t inputFormat) {
 
 bool IsFourcc(uint32_t compression) { return compression != BI_RGB && compression != BI_BITFIELDS; }
 
+// For MJPG, the converter of the decoded picture.
 FrameConverter ConverterFor(const CameraFormat &f, int32_t outputFormat) {
+    if (f.decoded) return FindTopDownRgb24Converter(outputFormat);
     return f.planarFormat ? FindConverter(f.planarFormat, outputFormat) : FindCameraConverter(f.fourcc, outputFormat);
 }
 
+// 0 for MJPG, whose frames are as long as their data: the decoder checks
+// each frame's dwBytesUsed against biSizeImage instead.
 uint32_t FrameBytesOf(const CameraFormat &f, int32_t w, int32_t h) {
+    if (f.decoded) return 0;
     return f.planarFormat ? InputFrameBytes(f.planarFormat, w, h) : CameraFrameBytes(f.fourcc, w, h);
 }
 

@@ -10,6 +10,8 @@
 
 namespace qnvfw {
 
+struct MjpgDecoder;
+
 inline constexpr int kSlotCount = 20;
 
 enum class SessionState : uint8_t { None, Opening, Open, Closing };
@@ -26,7 +28,10 @@ struct CaptureDevice {
     BITMAPINFOHEADER *format;             // owned block sent to the driver, formatSize bytes or more
     BITMAPINFOHEADER *savedFormat;        // owned block: the driver's own format
     bool formatSaved;                     // the current session read savedFormat
-    uint32_t frameBytes;                  // bytes of a captured frame the converter reads
+    uint32_t frameBytes;                  // bytes of a captured frame the converter reads; 0 for MJPG
+    // With MJPG negotiated, from open to close: each frame is decoded into
+    // its picture, which the converter then reads. Null otherwise.
+    MjpgDecoder *mjpg;
     FrameConverter converter;
     FrameScaler scaler;
     CaptureBuffer slots[kSlotCount];

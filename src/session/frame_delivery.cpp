@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "decode/mjpg_decoder.h"
 #include "session/capture_window.h"
 #include "session/fault_guard.h"
 #include "session/message_queue.h"
@@ -18,6 +19,7 @@ std::atomic_ref<T> Shared(T &word) {
 struct FrameJob {
     CaptureDevice *device;
     const uint8_t *source;
+    uint32_t bytesUsed;   // the header's dwBytesUsed
     CaptureBuffer *slot;  // taken for this frame and neither pending nor given back yet
 };
 
@@ -28,7 +30,17 @@ void ProcessFrame(void *context) {
     const int32_t h = device.mode.captureHeight;
     job.slot = TakeFreeSlot(device);
     if (!job.slot) return;
-    device.converter(job.slot, job.source, device.palette.entries, w, h);
+    const uint8_t *source = job.source;
+    if (device.mjpg) {
+        // A frame that is no whole picture at the capture size is dropped.
+        source = DecodeMjpgFrame(device.mjpg, job.source, job.bytesUsed);
+        if (!source) {
+            Shared(job.slot->inUse).store(0, std::memory_order_release);
+            job.slot = nullptr;
+            return;
+        }
+    }
+    device.converter(job.slot, source, device.palette.entries, w, h);
     device.scaler(job.slot, w, h);
     // The slot now goes to the host or back to the free ones, not to the
     // fault path; nothing below can fault.
@@ -78,7 +90,7 @@ void HandleFrame(CaptureDevice &device, const VIDEOHDR &header) {
     // The converter reads a whole frame and checks nothing: a shorter one
     // is dropped here.
     if (ReportedFrameBytes(header, device.frameBytes) < device.frameBytes) return;
-    FrameJob job{&device, header.lpData, nullptr};
+    FrameJob job{&device, header.lpData, header.dwBytesUsed, nullptr};
     uint32_t code = 0;
     if (RunGuarded(ProcessFrame, &job, code)) return;
     RecordFault(device, code);

@@ -46,9 +46,11 @@ void DrainMessages(HeldMessages *held) {
 
 void RepostMessages(HeldMessages &held) {
     // A window handle of -1 takes thread messages only: those posted since
-    // the last pass belong behind the held ones.
+    // the last pass belong behind the held ones. Posted ones only: this may
+    // run while a host's handler unwinds, where no window procedure that a
+    // sent message would call should run.
     MSG message;
-    while (PeekMessageA(&message, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE))
+    while (PeekMessageA(&message, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE))
         if (!Hold(held, message)) break;
     const DWORD thread = GetCurrentThreadId();
     for (uint32_t i = 0; i < held.count; ++i)

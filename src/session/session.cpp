@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "decode/mjpg_decoder.h"
+#include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "session/capture_window.h"
 #include "session/driver_settings.h"
@@ -23,6 +25,8 @@ enum class Undo { Callbacks, VideoFormat, SequenceSettings, Driver, CaptureWindo
 
 void ReleaseWindowsAndSlots(CaptureDevice &device) {
     ReleaseSlots(device);
+    CloseMjpgDecoder(device.mjpg);
+    device.mjpg = nullptr;
     device.captureWindow = nullptr;
     device.frameWindow = nullptr;
 }
@@ -100,6 +104,11 @@ DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
     DeviceErrorCode error = DeviceErrorNone;
     if (!ApplyVideoFormat(device, error) || !BuildPaletteTable(device, error))
         return UndoOpen(device, Undo::VideoFormat, error);
+    // The decoder of a camera that agreed on MJPG, for its largest frame.
+    if (device.format->biCompression == FourccMjpg) {
+        device.mjpg = OpenMjpgDecoder(w, h, device.format->biSizeImage);
+        if (!device.mjpg) return UndoOpen(device, Undo::VideoFormat, DeviceErrorNoMemory);
+    }
 
     CallbacksOn(device.captureWindow);
     if (!StartStreaming(device.captureWindow)) return UndoOpen(device, Undo::Callbacks, DeviceErrorStartCapture);

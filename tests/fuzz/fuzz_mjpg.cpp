@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "convert/top_down_converters.h"
 #include "decode/mjpg_decoder.h"
 #include "records/records.h"
 
@@ -23,23 +24,25 @@ constexpr int32_t kOutputs[] = {PixelFormatRgb555, PixelFormatRgb565, PixelForma
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const auto open = [](int32_t output) {
-        return qnvfw::OpenMjpgDecoder(kWidth, kHeight, kWidth * kHeight * 2, output);
-    };
-    static qnvfw::MjpgDecoder *const decoders[2][3] = {{open(kOutputs[0]), open(kOutputs[1]), open(kOutputs[2])},
-                                                        {open(kOutputs[0]), open(kOutputs[1]), open(kOutputs[2])}};
+    const auto open = [] { return qnvfw::OpenMjpgDecoder(kWidth, kHeight, kWidth * kHeight * 2); };
+    static qnvfw::MjpgDecoder *const decoders[2][3] = {{open(), open(), open()}, {open(), open(), open()}};
     const size_t which = size % 3;
     if (!decoders[0][which] || !decoders[1][which]) __builtin_trap();
+    const qnvfw::FrameConverter convert = qnvfw::FindTopDownRgb24Converter(kOutputs[which]);
     // The frame in a buffer of its own length, as a capture driver's buffer
     // holds it.
     std::vector<uint8_t> frame(data, data + size);
     const size_t pixelBytes = size_t(kWidth) * kHeight * (qnvfw::BitsPerPixel(kOutputs[which]) / 8);
     std::vector<uint8_t> first(pixelBytes, 0x00), second(pixelBytes, 0xFF);
     CaptureBuffer slot{};
-    slot.pixels = first.data();
-    const bool decoded = qnvfw::DecodeMjpgFrame(decoders[0][which], &slot, frame.data(), uint32_t(size));
-    slot.pixels = second.data();
-    if (qnvfw::DecodeMjpgFrame(decoders[1][which], &slot, frame.data(), uint32_t(size)) != decoded) __builtin_trap();
+    const auto decode = [&](qnvfw::MjpgDecoder *decoder, std::vector<uint8_t> &pixels) {
+        const uint8_t *picture = qnvfw::DecodeMjpgFrame(decoder, frame.data(), uint32_t(size));
+        slot.pixels = pixels.data();
+        if (picture) convert(&slot, picture, nullptr, kWidth, kHeight);
+        return picture != nullptr;
+    };
+    const bool decoded = decode(decoders[0][which], first);
+    if (decode(decoders[1][which], second) != decoded) __builtin_trap();
     if (decoded && first != second) __builtin_trap();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/top_down_converters.h"
 #include "decode/mjpg_decoder.h"
 #include "jpeg_frames.h"
 #include "jpeglib.h"
@@ -66,21 +67,27 @@ std::vector<uint8_t> Expected(const std::vector<uint8_t> &bgr, int w, int h, int
     return out;
 }
 
-// A session's decoder and one slot at capture size; the slot starts as
-// noise so that a pixel left unwritten shows.
+// A session's MJPG frame routine: its decoder, with the biSizeImage of
+// the capture size as the largest frame, and the converter of the decoded
+// picture into one slot; the slot starts as noise so that a pixel left
+// unwritten shows.
 struct Session {
     Session(int w, int h, int32_t outputFormat)
-        : decoder(OpenMjpgDecoder(w, h, uint32_t(w) * h * 2, outputFormat)),
-          pixels(size_t(w) * h * (BitsPerPixel(outputFormat) / 8)) {
+        : width(w), height(h), decoder(OpenMjpgDecoder(w, h, uint32_t(w) * h * 2)),
+          convert(FindTopDownRgb24Converter(outputFormat)), pixels(size_t(w) * h * (BitsPerPixel(outputFormat) / 8)) {
         slot.pixels = pixels.data();
     }
     ~Session() { CloseMjpgDecoder(decoder); }
     bool Decode(const std::vector<uint8_t> &frame, uint32_t bytes) {
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 131 + 7);
-        return DecodeMjpgFrame(decoder, &slot, frame.data(), bytes);
+        const uint8_t *picture = DecodeMjpgFrame(decoder, frame.data(), bytes);
+        if (picture) convert(&slot, picture, nullptr, width, height);
+        return picture != nullptr;
     }
     bool Decode(const std::vector<uint8_t> &frame) { return Decode(frame, uint32_t(frame.size())); }
+    int width, height;
     MjpgDecoder *decoder;
+    FrameConverter convert;
     std::vector<uint8_t> pixels;
     CaptureBuffer slot{};
 };
@@ -264,14 +271,10 @@ TEST(MjpgDecoder, DecodesAFrameWithoutTablesAfterOneWithTablesOfItsOwn) {
     EXPECT_EQ(session.pixels, Expected(ReferenceBgr(standard), 64, 48, PixelFormatRgb24));
 }
 
-TEST(MjpgDecoder, ServesTheThreeOutputFormatsOnly) {
-    for (int32_t format : kOutputFormats) {
-        MjpgDecoder *decoder = OpenMjpgDecoder(16, 16, 512, format);
-        EXPECT_NE(decoder, nullptr) << format;
-        CloseMjpgDecoder(decoder);
-    }
+TEST(TopDownRgb24Converters, ServeTheThreeOutputFormatsOnly) {
+    for (int32_t format : kOutputFormats) EXPECT_NE(FindTopDownRgb24Converter(format), nullptr) << format;
     for (int32_t format : {0, int32_t(PixelFormatPalette8), int32_t(PixelFormatYV12), int32_t(PixelFormatGrey4)})
-        EXPECT_EQ(OpenMjpgDecoder(16, 16, 512, format), nullptr) << format;
+        EXPECT_EQ(FindTopDownRgb24Converter(format), nullptr) << format;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ namespace {
 
 using qnvfw::FourccI420;
 using qnvfw::FourccIyuv;
+using qnvfw::FourccMjpg;
 using qnvfw::FourccNv12;
 using qnvfw::FourccUyvy;
 using qnvfw::FourccYuy2;
@@ -86,12 +87,15 @@ protected:
 };
 
 uint16_t BitsOf(DWORD compression) {
-    if (compression == BI_RGB) return 24;
+    if (compression == BI_RGB || compression == FourccMjpg) return 24;
     if (compression == FourccYuy2 || compression == FourccUyvy || compression == qnvfw::FourccYuyv) return 16;
     return 12;
 }
 
-uint32_t ImageBytesOf(DWORD compression, uint32_t w, uint32_t h) { return BitsOf(compression) * w * h / 8; }
+// MJPG's is its largest frame, as the bridge advertises it.
+uint32_t ImageBytesOf(DWORD compression, uint32_t w, uint32_t h) {
+    return compression == FourccMjpg ? 2 * w * h : BitsOf(compression) * w * h / 8;
+}
 
 struct TryCase {
     const char *name;
@@ -162,13 +166,19 @@ INSTANTIATE_TEST_SUITE_P(
         TryCase{"WebcamRgb555", kWebcam, PixelFormatRgb555, 640, 480, DeviceErrorNone, {FourccYuy2}},
         TryCase{"WebcamYv12", kWebcam, PixelFormatYV12, 352, 288, DeviceErrorNone, {FourccYuy2}},
         // A size the webcam does not offer: every other format once, I420
-        // counting as tried for IYUV, then the driver's own back.
+        // counting as tried for IYUV, MJPG last, then the driver's own back.
         TryCase{"WebcamUnofferedSize", kWebcam, PixelFormatIYUV, 300, 200, DeviceErrorSetFormat,
-                {FourccYuy2, FourccYv12, FourccNv12, FourccUyvy, FourccYuy2}},
+                {FourccYuy2, FourccYv12, FourccNv12, FourccUyvy, FourccMjpg, FourccYuy2}},
         // 4:2:2 only at even widths, NV12 only at even widths and heights.
-        TryCase{"WebcamOddWidth", kWebcam, PixelFormatI420, 321, 240, DeviceErrorSetFormat, {FourccYv12, FourccYuy2}},
+        TryCase{"WebcamOddWidth", kWebcam, PixelFormatI420, 321, 240, DeviceErrorSetFormat,
+                {FourccYv12, FourccMjpg, FourccYuy2}},
         TryCase{"WebcamOddHeight", kWebcam, PixelFormatI420, 320, 239, DeviceErrorSetFormat,
-                {FourccYuy2, FourccYv12, FourccUyvy, FourccYuy2}},
+                {FourccYuy2, FourccYv12, FourccUyvy, FourccMjpg, FourccYuy2}},
+        // At 1280 x 720 and 1920 x 1080 the webcam offers MJPG alone.
+        TryCase{"WebcamHdNegotiatesMjpg", kWebcam, PixelFormatI420, 1280, 720, DeviceErrorNone,
+                {FourccYuy2, FourccYv12, FourccNv12, FourccUyvy, FourccMjpg}},
+        TryCase{"WebcamFullHdNegotiatesMjpg", kWebcam, PixelFormatRgb24, 1920, 1080, DeviceErrorNone,
+                {FourccYuy2, FourccI420, FourccYv12, FourccNv12, FourccUyvy, FourccMjpg}},
         // Palettised and four-bit requests keep to the host's format.
         TryCase{"WebcamPalette8", kWebcam, PixelFormatPalette8, 320, 240, DeviceErrorSetFormat, {FourccYuy2}},
         TryCase{"WebcamGrey4", kWebcam, PixelFormatGrey4, 320, 240, DeviceErrorSetFormat, {FourccYuy2}},
@@ -183,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Any driver whose own format is a FOURCC, and one whose own is RGB:
         // that one gets its own back at once, as before.
         TryCase{"RefusingYuy2Driver", 0, PixelFormatYV12, 320, 240, DeviceErrorSetFormat,
-                {FourccYuy2, FourccI420, FourccNv12, FourccUyvy, FourccYuy2}, 0, true, FourccYuy2},
+                {FourccYuy2, FourccI420, FourccNv12, FourccUyvy, FourccMjpg, FourccYuy2}, 0, true, FourccYuy2},
+        // MJPG first when it is the driver's own.
+        TryCase{"RefusingMjpgDriver", 0, PixelFormatYV12, 320, 240, DeviceErrorSetFormat,
+                {FourccMjpg, FourccI420, FourccNv12, FourccYuy2, FourccUyvy, FourccMjpg}, 0, true, FourccMjpg},
         TryCase{"RefusingRgbDriver", 0, PixelFormatI420, 320, 240, DeviceErrorSetFormat, {kRgb}, 0, true, kRgb}),
     ByName());
 

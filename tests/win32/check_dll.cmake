@@ -30,9 +30,12 @@ set(xp_imports_kernel32.dll
   GetModuleHandleA GetModuleHandleExA GetProcAddress InitializeCriticalSection LeaveCriticalSection LoadLibraryA
   OpenThread RaiseException RtlUnwind Sleep SwitchToThread TlsGetValue VirtualProtect VirtualQuery
   WaitForSingleObject)
-# The system's C runtime, as XP's msvcrt.dll (7.0) exports it.
+# The system's C runtime, as XP's msvcrt.dll (7.0) exports it. libjpeg-turbo
+# brings _setjmp3 and longjmp (the MJPG decoder's error exit), memset, and
+# fread (its stdio source, linked beside the memory one it uses).
 set(xp_imports_msvcrt.dll
-  _amsg_exit _initterm _iob _lock _unlock abort calloc free fwrite malloc memcpy realloc strlen strncmp vfprintf)
+  _amsg_exit _initterm _iob _lock _setjmp3 _unlock abort calloc fread free fwrite longjmp malloc memcpy memset
+  realloc strlen strncmp vfprintf)
 set(xp_imports_user32.dll
   AdjustWindowRectEx CreateWindowExA DefWindowProcA DestroyWindow DispatchMessageA GetWindowLongA IsWindow
   LoadCursorA LoadIconA MsgWaitForMultipleObjectsEx PeekMessageA PostMessageA PostQuitMessage PostThreadMessageA

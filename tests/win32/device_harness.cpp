@@ -207,6 +207,22 @@ TestResult TestDevice(unsigned long device, bool withReady) {
     return result;
 }
 
+namespace {
+
+// Whether a block holds nothing but the pattern that Wine's heap checking
+// writes over a freed block: it holds back the last freed blocks of each
+// heap, to check later that nothing wrote to them, and a walk reports them
+// as in use.
+bool HeldBackAfterFree(const PROCESS_HEAP_ENTRY &entry) {
+    const auto *byte = static_cast<const uint8_t *>(entry.lpData);
+    if (entry.cbData == 0) return false;
+    for (DWORD i = 0; i < entry.cbData; ++i)
+        if (byte[i] != uint8_t(0xFEEEFEEEu >> (8 * (i % 4)))) return false;
+    return true;
+}
+
+}  // namespace
+
 size_t HeapBytesInUse() {
     HANDLE heaps[64];
     const DWORD count = GetProcessHeaps(64, heaps);
@@ -215,7 +231,7 @@ size_t HeapBytesInUse() {
         if (!HeapLock(heaps[i])) continue;
         PROCESS_HEAP_ENTRY entry{};
         while (HeapWalk(heaps[i], &entry))
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) && !HeldBackAfterFree(entry)) bytes += entry.cbData;
         HeapUnlock(heaps[i]);
     }
     return bytes;

@@ -102,7 +102,8 @@ bool PumpUntil(Done done, DWORD timeoutMs = 5000) {
     }
 }
 
-// Bytes in use in all of the process's heaps.
+// Bytes in use in all of the process's heaps, leaving out the freed blocks
+// that Wine's heap checking holds back.
 size_t HeapBytesInUse();
 
 // The vcam reset to its defaults and a device connected to driver 0 under

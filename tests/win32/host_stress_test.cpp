@@ -304,8 +304,11 @@ TEST_F(HostStress, LosesNoFrameSlotHandleOrHeapBlock) {
     held.reserve(64);
     // One short run first, so that what is made once per process (the
     // harness's handler, the camera's events, the runtime's buffers) is
-    // there before counting.
-    Run(0.1);
+    // there before counting. It lasts past the longest first session (600
+    // ms), so that it closes and opens one on the way as the counted run
+    // does: at 0.1 s a loaded machine showed 184 bytes more afterwards,
+    // however long the counted run.
+    Run(0.7);
     ASSERT_FALSE(HasFailure());
     VcamReset();
     const DWORD handlesBefore = [] {

@@ -454,7 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
     ByName());
 
 // Opens a session on a thread that then ends without closing it; the
-// system destroys that thread's windows. Returns the thread's ID.
+// system destroys that thread's windows, and the capture ends with its
+// window. Returns the thread's ID.
 DWORD OpenOnAThreadThatEnds(unsigned long device, CaptureMode mode) {
     DWORD id = 0;
     std::thread owner([&] {
@@ -462,6 +463,7 @@ DWORD OpenOnAThreadThatEnds(unsigned long device, CaptureMode mode) {
         EXPECT_EQ(Api().open(device, &mode), DeviceErrorNone);
     });
     owner.join();
+    EXPECT_TRUE(PumpUntil([] { return Stats().capturing == 0; }));
     return id;
 }
 
@@ -479,8 +481,6 @@ class EndedOwner : public HostCalls, public ::testing::WithParamInterface<OwnClo
 
 TEST_P(EndedOwner, AnyThreadTearsDownWhatIsLeft) {
     OpenOnAThreadThatEnds(device, mode);
-    // Its capture window went with it, and the capture with the window.
-    EXPECT_TRUE(PumpUntil([] { return Stats().capturing == 0; }));
     EXPECT_TRUE(ClassRegistered());
     GetParam().close(device);
     ExpectTornDown(mode);

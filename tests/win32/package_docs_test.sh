@@ -36,6 +36,7 @@ echo "== running them in $root"
 (cd "$root" && env -u WINEPREFIX -u WINEARCH -u WINEDLLOVERRIDES -u DISPLAY HOME="$work/home" \
    INCLUDE="$work/sdk/include" LIB="$work/sdk/lib" WINEDEBUG=-all bash -euo pipefail "$work/steps.sh") |
   tee "$work/steps.log"
+grep -q '^frames read: *10' "$work/steps.log" || { echo "qncap read no 10 frames from the test camera"; exit 1; }
 runs=$(grep -c '^capture: read 30 of 30 frames' "$work/steps.log" || true)
 if [ "$runs" -ne 2 ]; then
   echo "the example read all its frames in $runs of the 2 builds"

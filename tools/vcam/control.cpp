@@ -156,6 +156,11 @@ unsigned VcamRefusal(char *text, unsigned capacity) {
     return unsigned(refusal.size());
 }
 
+void VcamSetMjpgDamage(int damage) {
+    DriverLock lock;
+    TheDriver().frame.mjpgDamage = vcam::JpegDamage(damage);
+}
+
 void VcamSetFaultingFrame(int on) {
     DriverLock lock;
     TheDriver().faultingFrame = on != 0;

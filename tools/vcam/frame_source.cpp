@@ -22,6 +22,7 @@ constexpr Compression kFourCCs[] = {
     {DWORD(kFormatYuy2), kFormatYuy2},
     {DWORD(kFormatUyvy), kFormatUyvy},
     {DWORD(kFormatNv12), kFormatNv12},
+    {DWORD(kFormatMjpg), kFormatMjpg},
 };
 
 struct Packed {
@@ -50,6 +51,7 @@ uint64_t FourCCImageBytes(int32_t format, WORD bits, int width, int height) {
     case kFormatYuy2:
     case kFormatUyvy: return 2 * pixels;
     case kFormatNv12: return pixels + 2 * (uint64_t(width + 1) / 2) * (uint64_t(height + 1) / 2);
+    case kFormatMjpg: return 2 * pixels;  // the largest frame, as the bridge advertises it
     default: return uint64_t(bits) * pixels / 8;
     }
 }
@@ -72,6 +74,17 @@ const Picture &CachedPicture(const FrameSource &source, const FrameLayout &layou
     return cache.picture;
 }
 
+// A webcam's MJPG frame: the JPEG at the start of a buffer of the format's
+// biSizeImage, dwBytesUsed its length; one that does not fit is cut there.
+uint32_t EncodeMjpgFrame(const Picture &picture, JpegDamage damage, uint32_t frameBytes, std::vector<uint8_t> &out) {
+    std::vector<uint8_t> jpeg = EncodeJpeg(picture);
+    DamageJpeg(damage, jpeg);
+    const uint32_t used = uint32_t(std::min<size_t>(jpeg.size(), frameBytes));
+    out.assign(frameBytes, 0);
+    std::copy_n(jpeg.begin(), used, out.begin());
+    return used;
+}
+
 // The picture in the layout's format; zeros when it cannot be drawn.
 uint32_t EncodePicture(const FrameSource &source, const FrameLayout &layout, uint32_t frame, PictureCache &cache,
                        std::vector<uint8_t> &out) {
@@ -88,6 +101,7 @@ uint32_t EncodePicture(const FrameSource &source, const FrameLayout &layout, uin
                                            (frame - source.videoStart) % source.video->frames.size(), layout.width,
                                            layout.height)
                           : CachedPicture(source, layout, cache);
+    if (layout.format == kFormatMjpg) return EncodeMjpgFrame(picture, source.mjpgDamage, layout.bytes, out);
     // EncodeFrame writes bottom-up bitmaps; a top-down one starts with the top row.
     if (layout.topDown) FlipRows(picture);
     EncodeFrame(picture, layout.format, layout.bytes, out);

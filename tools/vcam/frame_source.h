@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "jpeg_frames.h"
 #include "picture.h"
 #include "video.h"
 
@@ -29,6 +30,7 @@ struct FrameSource {
     // Shared, as the capture thread copies the source for every frame.
     std::shared_ptr<const Video> video;
     uint32_t videoStart = 0;  // the frame number that shows the video's first frame
+    JpegDamage mjpgDamage = JpegDamage::None;  // what is done to every MJPG frame
 };
 
 // What a video format block asks the driver to deliver.

@@ -80,6 +80,8 @@ constexpr int32_t FourCC(char a, char b, char c, char d) {
 constexpr int32_t kFormatYuy2 = FourCC('Y', 'U', 'Y', '2');
 constexpr int32_t kFormatUyvy = FourCC('U', 'Y', 'V', 'Y');
 constexpr int32_t kFormatNv12 = FourCC('N', 'V', '1', '2');
+// Motion-JPEG: one JPEG picture a frame (jpeg_frames.h), not EncodeFrame's.
+constexpr int32_t kFormatMjpg = FourCC('M', 'J', 'P', 'G');
 
 // The frame as the driver delivers it for a format code: bottom-up
 // device-independent bitmaps for palettised, RGB555, RGB24 and four-bit grey

@@ -18,8 +18,12 @@
 //   sign of biHeight); a listed format is sent with a positive biHeight.
 // VcamProfileUvcWebcam is the common webcam: YUY2 at the classic sizes up to
 // 640 x 480, MJPG at those and at 1280 x 720 and 1920 x 1080 (where webcams
-// give 30 frames a second only compressed). Its MJPG frames are zeros: the
-// service does not encode JPEG. VcamProfileNv12Camera is a camera that
+// give 30 frames a second only compressed), where it offers MJPG alone. Its
+// MJPG frames are what UVC webcams send: baseline JPEG in 4:2:2 with an
+// AVI1 APP0 segment and no DHT segment (decoders use the standard Huffman
+// tables, as the UVC MJPEG payload specification has them do), each of its
+// own length, dwBytesUsed, in a buffer of biSizeImage (width x height x 2,
+// as the bridge advertises it). VcamProfileNv12Camera is a camera that
 // lists NV12 first, at 1280 x 720, as some recent webcams do, and YUY2 at
 // the classic sizes.
 #include "profiles.h"

@@ -91,7 +91,9 @@ enum VcamProfile {
      * 320 x 240, 352 x 288 and 640 x 480 and MJPG (biBitCount 24) at those
      * sizes and at 1280 x 720 and 1920 x 1080, each with a positive
      * biHeight, and refuses every other format: WM_CAP_SET_VIDEOFORMAT
-     * returns FALSE. MJPG frames are zeros. */
+     * returns FALSE. Its MJPG frames are JPEG pictures as UVC webcams send
+     * them (4:2:2, quality 80, an AVI1 APP0 segment and no DHT segment),
+     * dwBytesUsed their length. */
     VcamProfileUvcWebcam = 1,
     /* A camera whose own format is NV12 1280 x 720: NV12 (biBitCount 12) at
      * the webcam's YUY2 sizes and 1280 x 720, YUY2 at the webcam's sizes. */
@@ -151,9 +153,10 @@ VCAM_API void VcamSetFrame(const void *data, uint32_t size, uint32_t bytesUsed);
  * (biCompression FOURCC) as top-down BT.601 video-range planes. The
  * bitmaps' rows are padded to whole 32-bit words, the padding holding 0xA5
  * (for four-bit grey at an odd width also the low half of each row's last
- * byte); the planes are tightly packed. The frame is biSizeImage bytes, or
- * the padded frame size when that is 0; other formats get a frame of
- * zeros. */
+ * byte); the planes are tightly packed. MJPG frames are JPEG pictures at
+ * the start of the frame, dwBytesUsed their length (VcamSetMjpgDamage
+ * breaks them). The frame is biSizeImage bytes, or the padded frame size
+ * when that is 0; other formats get a frame of zeros. */
 /* Colour bars, a grey ramp, a box that moves and the frame number (the
  * count of frames produced). */
 VCAM_API void VcamUseTestPattern(void);
@@ -173,6 +176,16 @@ VCAM_API int VcamUseVideo(const char *path);
  * succeeded. Copies up to capacity - 1 bytes and a terminating zero;
  * returns the full length. */
 VCAM_API unsigned VcamRefusal(char *text, unsigned capacity);
+/* Broken MJPG frames, from now on every MJPG frame until set back to
+ * VcamMjpgWhole (which VcamReset also does). */
+enum VcamMjpgDamage {
+    VcamMjpgWhole = 0,
+    VcamMjpgTruncated = 1,    /* the first half only, as a short USB transfer leaves it */
+    VcamMjpgWrongSize = 2,    /* the frame header says 16 pixels wider than the format */
+    VcamMjpgBytesFlipped = 3, /* every byte of the second half of the coded data inverted */
+    VcamMjpgEmpty = 4         /* dwBytesUsed 0 */
+};
+VCAM_API void VcamSetMjpgDamage(int damage);
 /* Deliver lpData pointing at an inaccessible page, so that reading the
  * frame faults (dwBytesUsed stays as set by VcamSetFrame). */
 VCAM_API void VcamSetFaultingFrame(int on);

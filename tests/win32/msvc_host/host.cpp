@@ -4,8 +4,11 @@
 // prototypes, checks that the function table holds those exports, and runs
 // a capture session against the virtual camera's free-running test pattern,
 // all of it once at each 4-byte offset of the stack from 16-byte alignment:
-// code built by that compiler keeps only 4-byte alignment. Prints what
-// failed and exits with 1, or exits with 0.
+// code built by that compiler keeps only 4-byte alignment. Then it unwinds
+// out of a close, from a window procedure that the close dispatched, with
+// __try/__except and with a C++ exception, as that compiler builds them on
+// the system's SEH chain, and checks that the next close finishes the
+// session. Prints what failed and exits with 1, or exits with 0.
 #include "qnvfw.h"
 
 // The few system functions it needs; there are no system headers for this
@@ -24,7 +27,36 @@ __declspec(dllimport) long __stdcall DispatchMessageA(const void *msg);
 __declspec(dllimport) unsigned long __stdcall MsgWaitForMultipleObjects(unsigned long count, const void *handles,
                                                                         int waitAll, unsigned long ms,
                                                                         unsigned long wake);
+using WindowProcedure = long(__stdcall *)(void *window, unsigned message, unsigned wParam, long lParam);
+struct WindowClass {  // a WNDCLASSA
+    unsigned style;
+    WindowProcedure procedure;
+    int classExtra, windowExtra;
+    void *instance, *icon, *cursor, *background;
+    const char *menuName, *className;
+};
+__declspec(dllimport) unsigned short __stdcall RegisterClassA(const WindowClass *windowClass);
+__declspec(dllimport) int __stdcall GetClassInfoA(void *instance, const char *name, WindowClass *windowClass);
+__declspec(dllimport) void *__stdcall CreateWindowExA(unsigned long exStyle, const char *className, const char *title,
+                                                      unsigned long style, int x, int y, int width, int height,
+                                                      void *parent, void *menu, void *instance, void *param);
+__declspec(dllimport) int __stdcall DestroyWindow(void *window);
+__declspec(dllimport) long __stdcall DefWindowProcA(void *window, unsigned message, unsigned wParam, long lParam);
+__declspec(dllimport) int __stdcall PostMessageA(void *window, unsigned message, unsigned wParam, long lParam);
+
+// The virtual capture service's controls and counters (vcam.h).
+struct VcamStats {
+    unsigned windowsCreated, windowsAlive, connected, capturing, framesDelivered, yieldCalls, streamCallbackSet,
+        yieldCallbackSet;
+};
+__declspec(dllimport) void VcamSetFaultingFrame(int on);
+__declspec(dllimport) void VcamGetStats(VcamStats *stats);
 }
+
+// A C++ exception needs the type_info vtable, which the system's C runtime
+// does not export; nothing calls through it when a catch matches a type.
+extern "C" const void *const hostTypeInfoVtable[2] = {nullptr, nullptr};
+#pragma comment(linker, "/alternatename:??_7type_info@@6B@=_hostTypeInfoVtable")
 
 // The entry points as a host declares them. Compiled as C++, these
 // prototypes get the decorated names that qnvfw.def exports.
@@ -75,15 +107,26 @@ void PrintNumber(unsigned long value) {
 // DLL sits at a fixed distance below it.
 unsigned seenOffsets[4];
 
+void Fail(const char *what) {
+    ++failures;
+    Print(what);
+    Print("\n");
+}
+
 // Records a failed check of a run.
 void Check(bool ok, const char *what, unsigned run) {
     if (ok) return;
-    ++failures;
     Print("FAILED with the stack at ");
     PrintNumber(seenOffsets[run]);
     Print(" mod 16: ");
-    Print(what);
-    Print("\n");
+    Fail(what);
+}
+
+// Records a failed check made after the runs.
+void Expect(bool ok, const char *what) {
+    if (ok) return;
+    Print("FAILED: ");
+    Fail(what);
 }
 
 template <typename A, typename B>
@@ -229,8 +272,111 @@ _RunBelowBoundary:
     ret
 )");
 
+// The host's window, whose procedure raises from inside a close: the
+// fault that DeviceTest raises, or a C++ exception.
+constexpr unsigned kRaiseMessage = 0x8000 + 21;  // WM_APP + 21
+struct HostError {
+    int code;
+};
+unsigned long raisingDevice = 0;
+bool throwInstead = false;
+
+long __stdcall RaisingProcedure(void *window, unsigned message, unsigned wParam, long lParam) {
+    if (message != kRaiseMessage) return DefWindowProcA(window, message, wParam, lParam);
+    if (throwInstead) throw HostError{7};
+    int ready = 0;
+    DeviceTest(raisingDevice, &ready);
+    return 0;
+}
+
+unsigned short raisingClass = 0;
+
+void *RaisingWindow() {
+    if (!raisingClass) {
+        WindowClass c{};
+        c.procedure = RaisingProcedure;
+        c.instance = GetModuleHandleA(nullptr);
+        c.className = "MsvcHostRaising";
+        raisingClass = RegisterClassA(&c);
+    }
+    void *const messageOnly = reinterpret_cast<void *>(static_cast<long>(-3));  // HWND_MESSAGE
+    return CreateWindowExA(0, "MsvcHostRaising", "", 0, 0, 0, 0, 0, messageOnly, nullptr, GetModuleHandleA(nullptr),
+                           nullptr);
+}
+
+VcamStats Service() {
+    VcamStats stats{};
+    VcamGetStats(&stats);
+    return stats;
+}
+
+bool ClassRegistered() {
+    WindowClass c{};
+    return GetClassInfoA(GetModuleHandleA(nullptr), "QNLibCaptureWindow", &c) != 0;
+}
+
+bool UnwoundWithSeh(unsigned long handle) {
+    __try {
+        DeviceClose(handle);
+    } __except (1) {
+        return true;
+    }
+    return false;
+}
+
+bool UnwoundWithCxx(unsigned long handle) {
+    try {
+        DeviceClose(handle);
+    } catch (const HostError &error) {
+        return error.code == 7;
+    }
+    return false;
+}
+
+// A session with a fault recorded, closed from under a window procedure
+// that raises, unwound out of, and closed again.
+void CheckUnwoundClose(bool cxx) {
+    const char *const how = cxx ? "the C++ exception" : "__try/__except";
+    HINSTANCE__ *instance = static_cast<HINSTANCE__ *>(GetModuleHandleA(nullptr));
+    unsigned long handle = 0;
+    CaptureMode mode = Mode(PixelFormatRgb24, PixelFormatRgb565, 160, 120, 1);
+    if (DeviceConnect(instance, 0, &handle) != DeviceErrorNone || DeviceOpen(handle, &mode) != DeviceErrorNone) {
+        Expect(false, "a session opens for the unwinding host");
+        return;
+    }
+    // Every frame faults from here on; the second delivered after this
+    // surely began after it.
+    VcamSetFaultingFrame(1);
+    const unsigned delivered = Service().framesDelivered;
+    const unsigned long start = GetTickCount();
+    while (Service().framesDelivered < delivered + 2 && GetTickCount() - start < kFrameTimeoutMs) {
+        PumpMessages();
+        MsgWaitForMultipleObjects(0, nullptr, 0, 1, kAllInput);
+    }
+    void *window = RaisingWindow();
+    raisingDevice = handle;
+    throwInstead = cxx;
+    PostMessageA(window, kRaiseMessage, 0, 0);
+    const bool unwound = cxx ? UnwoundWithCxx(handle) : UnwoundWithSeh(handle);
+    VcamSetFaultingFrame(0);
+    Print(how);
+    Print(unwound ? ": unwound out of a close\n" : ":\n");
+    Expect(unwound, "no unwind out of the close");
+    Expect(DeviceClose(handle) == DeviceErrorNone, "the next close after the unwind");
+    Expect(Service().windowsAlive == 0 && Service().capturing == 0, "that close ends capture and the windows");
+    Expect(!ClassRegistered(), "that close unregisters the class");
+    DeviceDisconnect(handle);
+    DestroyWindow(window);
+    Expect(DeviceConnect(instance, 0, &handle) == DeviceErrorNone && DeviceOpen(handle, &mode) == DeviceErrorNone,
+           "the instance opens a new session");
+    Expect(DeviceClose(handle) == DeviceErrorNone, "which closes");
+    DeviceDisconnect(handle);
+}
+
 extern "C" void HostStart() {
     for (unsigned run = 0; run < 4; ++run) RunBelowBoundary(RunChecks, run, run * 4);
+    CheckUnwoundClose(false);
+    CheckUnwoundClose(true);
     bool distinct = true;
     for (unsigned i = 0; i < 4; ++i)
         for (unsigned j = 0; j < i; ++j) distinct = distinct && seenOffsets[i] != seenOffsets[j];

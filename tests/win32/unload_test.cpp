@@ -1,0 +1,95 @@
+// A host that loads qnvfw.dll at run time and unloads it while a session
+// still needs the DLL's code: closed by a disconnect on another thread, or
+// left open by a thread that ended. This program does not link the DLL, so
+// its FreeLibrary can unmap it.
+#include <windows.h>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "device_harness.h"
+#include "qnvfw.h"
+#include "vcam.h"
+
+namespace qnvfw_test {
+namespace {
+
+struct LoadedDll {
+    HMODULE module = nullptr;
+    const DeviceFunctionTable *api = nullptr;
+};
+
+LoadedDll Load() {
+    LoadedDll dll;
+    dll.module = LoadLibraryA("qnvfw.dll");
+    if (!dll.module) return dll;
+    auto get = reinterpret_cast<GetQNVideoDeviceAPIFn>(
+        reinterpret_cast<void *>(GetProcAddress(dll.module, "GetQNVideoDeviceAPI")));
+    uint32_t version = 0;
+    if (get) get(&dll.api, &version);
+    return dll;
+}
+
+bool Mapped() { return GetModuleHandleA("qnvfw.dll") != nullptr; }
+
+VcamStats Service() {
+    VcamStats stats{};
+    VcamGetStats(&stats);
+    return stats;
+}
+
+CaptureMode SmallMode() { return CaptureMode{PixelFormatRgb24, PixelFormatRgb24, 32, 24, 32, 24, 15, 0}; }
+
+// The DLL loaded by this program alone and a device connected.
+class Unload : public testing::Test {
+protected:
+    void SetUp() override {
+        VcamReset();
+        dll = Load();
+        ASSERT_NE(dll.api, nullptr);
+        ASSERT_EQ(dll.api->connect(GetModuleHandleA(nullptr), 0, &device), DeviceErrorNone);
+    }
+
+    LoadedDll dll;
+    unsigned long device = 0;
+};
+
+TEST_F(Unload, AfterADisconnectElsewhereTheSessionClosesAndTheDllGoes) {
+    CaptureMode mode = SmallMode();
+    ASSERT_EQ(dll.api->open(device, &mode), DeviceErrorNone);
+    std::thread worker([&] {
+        dll.api->disconnect(device);
+        FreeLibrary(dll.module);
+    });
+    worker.join();
+    // The session's windows still reach the DLL's code.
+    EXPECT_TRUE(Mapped());
+    EXPECT_EQ(Service().capturing, 1u);
+    // This thread serves the close request; the close lets go of the DLL.
+    EXPECT_TRUE(PumpUntil([] { return Service().windowsAlive == 0; }));
+    EXPECT_EQ(Service().capturing, 0u);
+    EXPECT_FALSE(Mapped());
+}
+
+// Last: the DLL stays loaded from here on.
+TEST_F(Unload, ASessionWhoseThreadEndedKeepsTheDllLoaded) {
+    std::thread owner([&] {
+        CaptureMode mode = SmallMode();
+        EXPECT_EQ(dll.api->open(device, &mode), DeviceErrorNone);
+    });
+    owner.join();
+    // The capture ended with the thread's windows.
+    EXPECT_TRUE(PumpUntil([] { return Service().capturing == 0; }));
+    FreeLibrary(dll.module);
+    EXPECT_TRUE(Mapped());
+    // Torn down through the DLL loaded again; it stays loaded after.
+    const LoadedDll again = Load();
+    ASSERT_NE(again.api, nullptr);
+    again.api->disconnect(device);
+    FreeLibrary(again.module);
+    EXPECT_TRUE(Mapped());
+}
+
+}  // namespace
+}  // namespace qnvfw_test
