@@ -298,7 +298,8 @@ def mjpg_table(n, i686, out, summary):
 
 
 # The rows README shows: one per kind of work a host meets, at 640 x 480 output.
-SUMMARY_ROWS = ("convert/I420-RGB24/640x480", "convert/I420-RGB565/640x480", "convert/RGB24-RGB24/640x480",
+SUMMARY_ROWS = ("convert/I420-RGB24/640x480", "convert/I420-RGB565/640x480", "convert/YUY2-RGB565/640x480",
+                "convert/NV12-RGB24/1280x720", "convert/RGB24-RGB24/640x480",
                 "convert/RGB24-RGB565/640x480", "scale/RGB24/320x240x2", "scale/RGB565/320x240x2",
                 "pipeline/YV12-RGB565/160x120x4")
 
