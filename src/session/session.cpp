@@ -72,13 +72,19 @@ void WaitForCaptureToStop(HWND captureWindow, HeldMessages *held) {
 DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
     std::memcpy(&device.mode, &mode, sizeof mode);
     device.formatSaved = false;
-    // The routines are picked once, here, and called directly on every
-    // frame. An unserved mode is refused before anything is allocated: its
-    // sizes may wrap in 32-bit arithmetic.
-    ModeRoutines routines{};
-    if (!FindModeRoutines(device.mode, routines)) return DeviceErrorModeNotSupported;
+    // Sizes that wrap in 32-bit arithmetic would give slots too small for
+    // the frames written into them, so they are refused before any
+    // allocation; the slots come before the routines, so that a mode whose
+    // slots do not fit memory answers 1 whether or not it is served.
+    if (!ModeFits(device.mode)) return DeviceErrorModeNotSupported;
     device.frameBytes = InputFrameBytes(device.mode.inputFormat, device.mode.captureWidth, device.mode.captureHeight);
     if (!AllocateSlots(device)) return DeviceErrorNoMemory;
+    // The routines are picked once, here, and called directly on every frame.
+    ModeRoutines routines{};
+    if (!FindModeRoutines(device.mode, routines)) {
+        ReleaseSlots(device);
+        return DeviceErrorModeNotSupported;
+    }
     device.converter = routines.converter;
     device.scaler = routines.scaler;
     if (!RegisterWindowClass(device.instance)) {

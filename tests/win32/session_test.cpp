@@ -344,7 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Sizes whose slot bytes wrap in 32 bits would give too small a buffer.
                       RefusedCase{"SizesWrap", Mode(6, 6, 20000, 20000), DeviceErrorModeNotSupported},
                       // 20 slots of 256 MB do not fit a 32-bit process.
-                      RefusedCase{"SlotsTooLarge", Mode(6, 6, 2048, 2048, 4), DeviceErrorNoMemory}),
+                      RefusedCase{"SlotsTooLarge", Mode(6, 6, 2048, 2048, 4), DeviceErrorNoMemory},
+                      // The slots are allocated before the routines are looked up.
+                      RefusedCase{"UnservedSlotsTooLarge", Mode(6, 7, 2048, 2048, 4), DeviceErrorNoMemory}),
     ByName());
 
 TEST_F(Session, NoModeIsRefusedLikeAnUnservedOne) {
