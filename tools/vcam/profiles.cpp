@@ -21,7 +21,7 @@
 // give 30 frames a second only compressed), where it offers MJPG alone. Its
 // MJPG frames are what UVC webcams send: baseline JPEG in 4:2:2 with an
 // AVI1 APP0 segment and no DHT segment (decoders use the standard Huffman
-// tables, as the UVC MJPEG payload specification has them do), each of its
+// tables, as UVC's MJPEG payload format has them do), each of its
 // own length, dwBytesUsed, in a buffer of biSizeImage (width x height x 2,
 // as the bridge advertises it). VcamProfileNv12Camera is a camera that
 // lists NV12 first, at 1280 x 720, as some recent webcams do, and YUY2 at
