@@ -52,7 +52,7 @@ std::vector<std::vector<uint8_t>> FormatsSent() {
 }
 
 // The index 0 driver of every format, the webcam at 1, the NV12 camera at 2.
-class Camera : public ::testing::Test {
+class Camera : public CameraHost {
 protected:
     void SetUp() override {
         VcamReset();
@@ -60,30 +60,11 @@ protected:
         VcamSetDriverProfile(kWebcam, VcamProfileUvcWebcam);
         VcamSetDriverProfile(kNv12Camera, VcamProfileNv12Camera);
     }
-    void TearDown() override {
-        Close();
-        EXPECT_EQ(Stats().windowsAlive, 0u);
-    }
-    DeviceErrorCode Open(unsigned index, const CaptureMode &m) {
-        Close();
-        EXPECT_EQ(Api().connect(GetModuleHandleA(nullptr), uint16_t(index), &device), DeviceErrorNone);
-        mode = m;
-        return DeviceErrorCode(Api().open(device, &mode));
-    }
-    void Close() {
-        if (!device) return;
-        Api().close(device);
-        Api().disconnect(device);
-        device = 0;
-    }
     CaptureBuffer *ReadFrame() {
         CaptureBuffer *frame = nullptr;
         EXPECT_EQ(Api().read(device, &frame), DeviceErrorNone);
         return frame;
     }
-
-    unsigned long device = 0;
-    CaptureMode mode{};
 };
 
 uint16_t BitsOf(DWORD compression) {

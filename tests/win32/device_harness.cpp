@@ -248,4 +248,23 @@ void ConnectedDevice::TearDown() {
     EXPECT_EQ(Stats().windowsAlive, 0u);
 }
 
+void CameraHost::TearDown() {
+    Close();
+    EXPECT_EQ(Stats().windowsAlive, 0u);
+}
+
+DeviceErrorCode CameraHost::Open(unsigned index, const CaptureMode &m) {
+    Close();
+    EXPECT_EQ(Api().connect(GetModuleHandleA(nullptr), uint16_t(index), &device), DeviceErrorNone);
+    mode = m;
+    return DeviceErrorCode(Api().open(device, &mode));
+}
+
+void CameraHost::Close() {
+    if (!device) return;
+    Api().close(device);
+    Api().disconnect(device);
+    device = 0;
+}
+
 }  // namespace qnvfw_test

@@ -116,4 +116,18 @@ protected:
     unsigned long device = 0;
 };
 
+// A host of one device on a driver index under this program's instance,
+// through the entry points. Ends with DeviceClose and DeviceDisconnect and
+// checks that no window is left.
+class CameraHost : public ::testing::Test {
+protected:
+    void TearDown() override;
+    // Closes any device first, then connects to `index` and opens `m`.
+    DeviceErrorCode Open(unsigned index, const CaptureMode &m);
+    void Close();
+
+    unsigned long device = 0;
+    CaptureMode mode{};
+};
+
 }  // namespace qnvfw_test

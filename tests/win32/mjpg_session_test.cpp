@@ -41,7 +41,7 @@ std::vector<uint8_t> ExpectedFromJpeg(const CaptureMode &m, const std::vector<ui
     return pixels;
 }
 
-class Mjpg : public ::testing::Test {
+class Mjpg : public CameraHost {
 protected:
     void SetUp() override { ResetCamera(); }
     void ResetCamera() {
@@ -59,21 +59,7 @@ protected:
         ASSERT_EQ(VcamStreamFormat(&streamed, sizeof streamed), sizeof streamed);
         EXPECT_EQ(streamed.biCompression, qnvfw::FourccMjpg);
     }
-    void TearDown() override {
-        Close();
-        EXPECT_EQ(Stats().windowsAlive, 0u);
-    }
-    DeviceErrorCode Open(const CaptureMode &m) {
-        EXPECT_EQ(Api().connect(GetModuleHandleA(nullptr), uint16_t(kWebcam), &device), DeviceErrorNone);
-        mode = m;
-        return DeviceErrorCode(Api().open(device, &mode));
-    }
-    void Close() {
-        if (!device) return;
-        Api().close(device);
-        Api().disconnect(device);
-        device = 0;
-    }
+    DeviceErrorCode Open(const CaptureMode &m) { return CameraHost::Open(kWebcam, m); }
     // Delivers one frame; the host's copy of it when it was delivered.
     std::vector<uint8_t> NextFrame() {
         EXPECT_EQ(Deliver(1), 1u);
@@ -86,9 +72,6 @@ protected:
         frame->inUse = 0;
         return pixels;
     }
-
-    unsigned long device = 0;
-    CaptureMode mode{};
 };
 
 // The block sent for MJPG is the webcam's own with 24 bits, MJPG and the
