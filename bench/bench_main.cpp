@@ -1,19 +1,23 @@
 // qnvfw_bench: every case warm and cold under Google Benchmark; or, for
 // counting instructions under callgrind, one case run a given number of
-// times with nothing else around it; or the list of cases as JSON.
+// times with nothing else around it; or the list of cases, or of the
+// tiers, as JSON.
 //
 //   qnvfw_bench [benchmark flags]
 //   qnvfw_bench --describe
+//   qnvfw_bench --list-tiers
 //   qnvfw_bench --run-case=<name> --iterations=<n>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "cases.h"
 #include "frame_sets.h"
+#include "simd/tiers.h"
 
 namespace qnvfw::bench {
 namespace {
@@ -41,6 +45,21 @@ void Describe(const std::vector<BenchCase> &cases) {
                     JsonList(c.peers).c_str(), c.inputBytes, c.outputBytes, c.outputPixels,
                     i + 1 < cases.size() ? "," : "");
     }
+    std::printf("]\n");
+}
+
+// The tiers, narrowest first: the name the cases give (the namespace), the
+// title, and whether this processor runs it (under valgrind: whether
+// valgrind's does).
+void ListTiers() {
+#define QNVFW_TIER_TITLE(Tier, ns, ...) QNVFW_TIER_TITLE_##ns,
+    constexpr const char *titles[] = {QNVFW_TIERS(QNVFW_TIER_TITLE)};
+#undef QNVFW_TIER_TITLE
+    std::printf("[\n");
+    for (SimdTier tier : kSimdTiers)
+        std::printf("  {\"name\": \"%s\", \"title\": \"%s\", \"runs\": %s}%s\n", SimdTierName(tier),
+                    titles[int(tier)], CanRunSimdTier(tier) ? "true" : "false",
+                    tier == kSimdTiers[std::size(kSimdTiers) - 1] ? "" : ",");
     std::printf("]\n");
 }
 
@@ -100,6 +119,10 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--describe")) {
             Describe(cases);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--list-tiers")) {
+            ListTiers();
             return 0;
         }
         if (!std::strncmp(argv[i], "--run-case=", 11)) runCase = argv[i] + 11;

@@ -2,23 +2,32 @@
 """Turns the outputs of scripts/bench into build/bench/table.md and summary.md.
 
 With --write, also puts the table into docs/performance.md and the summary
-into README.md, each between its pair of marker comments. Reads, from the directory given: cases.json (qnvfw_bench --describe),
-timings.json (Google Benchmark), callgrind.tsv (case name, instructions per
-output pixel) and, when present, i686.jsonl (qnvfw_bench32 under Wine). Every
-time is given as a ratio to memcpy of the same output bytes in the same cache
-state and the same process; peers are compared by time.
+into README.md, each between its pair of marker comments. Reads, from the
+directory given: cases.json (qnvfw_bench --describe), tiers.json
+(qnvfw_bench --list-tiers), timings.json (Google Benchmark), callgrind.tsv
+(case name, instructions per output pixel) and, when present, i686.jsonl
+(qnvfw_bench32 under Wine). Every time is given as a ratio to memcpy of the
+same output bytes in the same cache state and the same process; peers are
+compared by time.
 """
 import json
 import os
 import re
 import sys
 
-TIERS = ("scalar", "sse2", "ssse3", "avx2", "avx512")
-TIER_NAMES = {"scalar": "scalar", "sse2": "SSE2", "ssse3": "SSSE3", "avx2": "AVX2", "avx512": "AVX-512"}
+# The tiers, narrowest first, and their titles, as the bench lists them
+# (load fills them in).
+TIERS = ()
+TIER_NAMES = {}
 KINDS = ["convert", "scale", "pipeline", "decode"]
 
 
 def load(directory):
+    global TIERS, TIER_NAMES
+    with open(os.path.join(directory, "tiers.json")) as f:
+        tiers = json.load(f)
+    TIERS = tuple(t["name"] for t in tiers)
+    TIER_NAMES = {t["name"]: t["title"] for t in tiers}
     with open(os.path.join(directory, "cases.json")) as f:
         cases = {c["name"]: c for c in json.load(f)}
     times = {}

@@ -140,6 +140,7 @@ namespace narrower = ssse3;
 #include "camera_rows_kernel.inc"
 #include "packed_runs_kernel.inc"
 #include "grey4_runs_kernel.inc"
+#include "grey4_rgb16_runs_kernel.inc"
 
 }  // namespace qnvfw::avx2
 

@@ -170,6 +170,7 @@ namespace narrower = avx2;
 #include "camera_rows_kernel.inc"
 #include "packed_runs_kernel.inc"
 #include "grey4_runs_kernel.inc"
+#include "grey4_rgb16_runs_kernel.inc"
 
 namespace {
 

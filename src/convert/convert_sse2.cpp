@@ -107,6 +107,7 @@ namespace narrower = scalar;
 #include "camera_rows_kernel.inc"
 #include "packed_runs_kernel.inc"
 #include "grey4_runs_kernel.inc"
+#include "grey4_rgb16_runs_kernel.inc"
 
 }  // namespace qnvfw::sse2
 

@@ -20,10 +20,16 @@ namespace qnvfw {
 
 using ConverterEntry = RoutineEntry<FrameConverter>;
 
-// An entry whose every tier's version is the frame walk `Walk` over that
-// tier's `Run`, with the walk's further arguments.
+// An entry whose version in each tier that `Tiers` lists is the frame walk
+// `Walk` over that tier's `Run`, with the walk's further arguments. `Tiers`
+// is a list like QNVFW_TIERS, narrowest first, of the tiers that change the
+// run; the tiers it leaves out run the next narrower one's version. A
+// kernel hands the pixels that do not fill a step to its tier's `narrower`
+// namespace, so a family names the runs a left-out tier runs there with a
+// using-declaration (grey4_runs.h). QNVFW_WALK_ENTRY names every tier.
 #define QNVFW_WALK_VERSION(Tier, ns, Walk, Run, ...) .ns = Walk<ns::Run, __VA_ARGS__>,
-#define QNVFW_WALK_ENTRY(Walk, Run, ...) ConverterEntry{QNVFW_TIERS(QNVFW_WALK_VERSION, Walk, Run, __VA_ARGS__)}
+#define QNVFW_WALK_ENTRY_IN(Tiers, Walk, Run, ...) ConverterEntry{Tiers(QNVFW_WALK_VERSION, Walk, Run, __VA_ARGS__)}
+#define QNVFW_WALK_ENTRY(Walk, Run, ...) QNVFW_WALK_ENTRY_IN(QNVFW_TIERS, Walk, Run, __VA_ARGS__)
 
 // Packed RGB and palettised input: the whole pixel order reversed, so the
 // bottom-up bitmap comes out top row first with every row mirrored. Source
@@ -70,9 +76,9 @@ inline constexpr ConverterEntry ConvertYv12ToRgb24 =
 
 // Four-bit grey, pixel order kept: h rows of w pixels, two a byte.
 inline constexpr ConverterEntry ConvertGrey4ToRgb555 =
-    QNVFW_WALK_ENTRY(ConvertGrey4Frame, Grey4ToRgb555Run, 2, Grey4LevelToRgb555);
+    QNVFW_WALK_ENTRY_IN(QNVFW_GREY4_RGB16_TIERS, ConvertGrey4Frame, Grey4ToRgb555Run, 2, Grey4LevelToRgb555);
 inline constexpr ConverterEntry ConvertGrey4ToRgb565 =
-    QNVFW_WALK_ENTRY(ConvertGrey4Frame, Grey4ToRgb565Run, 2, Grey4LevelToRgb565);
+    QNVFW_WALK_ENTRY_IN(QNVFW_GREY4_RGB16_TIERS, ConvertGrey4Frame, Grey4ToRgb565Run, 2, Grey4LevelToRgb565);
 inline constexpr ConverterEntry ConvertGrey4ToRgb24 =
     QNVFW_WALK_ENTRY(ConvertGrey4Frame, Grey4ToRgb24Run, 3, Grey4LevelToRgb24);
 

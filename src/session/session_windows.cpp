@@ -78,6 +78,7 @@ bool RegisterWindowClass(HINSTANCE instance) {
 void UnregisterWindowClass(HINSTANCE instance) { UnregisterClassA(kClassName, instance); }
 
 HWND CreateFrameWindow(CaptureDevice &device, int width, int height) {
+    // Fixed like the class name, for what finds the frame window by name (the Wine tests do): not the product's name.
     HWND window = CreateWindowExA(0, kClassName, "Korvex VFW Capture Window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                   CW_USEDEFAULT, width, height, nullptr, nullptr, device.instance, nullptr);
     if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&device));

@@ -15,8 +15,8 @@
 // The tiers, narrowest first, one line each: the enumerator, then the
 // namespace that holds the tier's routines, which also names it. Each
 // X(Tier, ns, ...) gets the list's further arguments after those two. Adding
-// a tier is a line here, its target below, its check in CanRunSimdTier and
-// its pixel moves.
+// a tier is a line here, its target and title below, its check in
+// CanRunSimdTier and its pixel moves.
 #define QNVFW_SIMD_TIERS(X, ...)  \
     X(Sse2, sse2, __VA_ARGS__)     \
     X(Ssse3, ssse3, __VA_ARGS__)   \
@@ -34,6 +34,13 @@
 #define QNVFW_TIER_TARGET_ssse3 "ssse3"
 #define QNVFW_TIER_TARGET_avx2 "avx2"
 #define QNVFW_TIER_TARGET_avx512 "avx512f,avx512bw,avx512vl,avx512vbmi"
+
+// Each tier's name as people write it, for the benchmark's tables.
+#define QNVFW_TIER_TITLE_scalar "scalar"
+#define QNVFW_TIER_TITLE_sse2 "SSE2"
+#define QNVFW_TIER_TITLE_ssse3 "SSSE3"
+#define QNVFW_TIER_TITLE_avx2 "AVX2"
+#define QNVFW_TIER_TITLE_avx512 "AVX-512"
 
 // Attributes of the SSE2 routines written outside a tier's region
 // (region_begin.h serves the others). MinGW's i686 code only keeps the
