@@ -114,6 +114,7 @@ class Native:
                     self.held_peers[(c["row"], tier)] = c
                 else:
                     self.peers[c["row"]] = c
+        self.held_tiers = [t for t in TIERS if any(tier == t for _, tier in self.held_peers)]
 
     def time(self, name, cache):
         return self.times.get((name, cache))
@@ -164,9 +165,9 @@ class Native:
 
 def native_table(n, out, summary):
     out.append("| Case | picks | " + " | ".join(TIER_NAMES[t] for t in TIERS) +
-               " | best peer, warm / cold | × peer warm | × peer cold | × libyuv SSSE3 | × libyuv AVX2 | targets | "
-               "status |")
-    out.append("|" + "---|" * (len(TIERS) + 9))
+               " | best peer, warm / cold | × peer warm | × peer cold | " +
+               "".join(f"× libyuv {TIER_NAMES[t]} | " for t in n.held_tiers) + "targets | status |")
+    out.append("|" + "---|" * (len(TIERS) + len(n.held_tiers) + 7))
     for row in sorted(n.rows, key=row_order):
         paths = n.rows[row]
         if not any(n.time(c["name"], "warm") for c in paths.values()):
@@ -187,7 +188,7 @@ def native_table(n, out, summary):
         own_cold, _ = n.fastest(row, "cold")
         over_warm = peer_warm / own_warm if peer_warm and own_warm else None
         over_cold = peer_cold / own_cold if peer_cold and own_cold else None
-        held = {tier: n.held_over(row, tier) for tier in ("ssse3", "avx2")}
+        held = {tier: n.held_over(row, tier) for tier in n.held_tiers}
         limits = limits_of(row)
         target_text, status = "", ""
         if limits:
@@ -229,7 +230,7 @@ def native_table(n, out, summary):
                           f"{fmt(n.ratio(peer_case['name'], 'cold'))})")
         out.append("| " + " | ".join([row.replace("/", " ", 1), TIER_NAMES[picked["tier"]]] + cells + [
             peer_label, fmt(over_warm), fmt(over_cold)] + [
-            "–" if held[t] is None else f"{fmt(held[t][0])} / {fmt(held[t][1])}" for t in ("ssse3", "avx2")] + [
+            "–" if held[t] is None else f"{fmt(held[t][0])} / {fmt(held[t][1])}" for t in n.held_tiers] + [
             target_text, status]) + " |")
 
 
