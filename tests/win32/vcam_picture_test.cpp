@@ -1,4 +1,5 @@
-// The picture sources, drawn per frame in the format the driver was set to.
+// The picture sources, drawn per frame in the format the driver was set to,
+// and the layouts EncodeFrame draws them in.
 #include "vcam_fixture.h"
 
 #include <algorithm>
