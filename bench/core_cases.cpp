@@ -13,7 +13,7 @@
 #include "convert/converter_table.h"
 #include "frame_sets.h"
 #include "mjpg_frames.h"
-#include "records/camera_formats.h"
+#include "records/format_table.h"
 #include "records/mode_limits.h"
 #include "scale/scaler_table.h"
 #include "tiers.h"
@@ -133,13 +133,15 @@ std::vector<std::string> CameraPeers(uint32_t fourcc, int32_t output, Size size)
 
 void AddCameraConverterCases(std::vector<BenchCase> &cases) {
     for (const CameraConverterRow &row : CameraConverterTable) {
+        // MJPG's rows are its decoded picture's: the decode cases time them.
+        if (FormatOfFourcc(row.fourcc)->frame == FrameLayout::Decoded) continue;
         for (Size size : CameraSizes) {
             const std::string name = std::string("convert/") + FourccName(row.fourcc) + "-" +
                                      FormatName(row.output) + "/" + SizeName(size);
             const uint32_t pixels = uint32_t(size.w * size.h);
             for (const auto &tier : ConverterTiers(*row.converter)) {
                 cases.push_back({name + "/" + tier.name, name, tier.name, CameraPeers(row.fourcc, row.output, size),
-                                 CameraFrameBytes(row.fourcc, size.w, size.h), pixels * BytesPerPixel(row.output),
+                                 FrameBytesOf(*FormatOfFourcc(row.fourcc), size.w, size.h), pixels * BytesPerPixel(row.output),
                                  pixels,
                                  [converter = tier.routine, size](uint8_t *input, uint8_t *output) {
                                      CaptureBuffer slot{};

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "cases.h"
-#include "convert/top_down_converters.h"
+#include "convert/converter_table.h"
 #include "decode/mjpg_decoder.h"
 #include "jpeg_frames.h"
 #include "mjpg_frames.h"
@@ -25,7 +25,7 @@ void AddMjpgCases(std::vector<BenchCase> &cases) {
             const uint32_t pixels = uint32_t(size.w * size.h);
             const auto jpeg = std::make_shared<const std::vector<uint8_t>>(WebcamJpeg(size.w, size.h));
             const std::shared_ptr<MjpgDecoder> decoder(OpenMjpgDecoder(size.w, size.h, pixels * 2), CloseMjpgDecoder);
-            const FrameConverter convert = FindTopDownRgb24Converter(output);
+            const FrameConverter convert = FindFrameConverter(*FormatOfFourcc(FourccMjpg), output);
             const bool rgb565 = output == PixelFormatRgb565;
             cases.push_back({row + "/session", row, "session",
                              {"peer/libjpeg decode-BGR" + at,

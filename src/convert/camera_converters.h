@@ -1,13 +1,14 @@
 // The converters of the formats a session negotiates with a camera on its
-// own (camera_formats.h): YUY2, UYVY and NV12 to RGB555, RGB565 and RGB24,
+// own (format_table.h): YUY2, UYVY and NV12 to RGB555, RGB565 and RGB24,
 // one entry each with its versions, as in converters.h. Each version is a
 // FrameConverter (the palette is never read) for a top-down, tightly packed
-// frame of CameraFrameBytes bytes, and writes the view of the planar
+// frame of FrameBytesOf bytes, and writes the view of the planar
 // converters: top row first, columns mirrored, BT.601 video range with the
 // same term tables and truncation.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "camera_rows.h"
 #include "converters.h"
@@ -36,18 +37,14 @@ inline constexpr ConverterEntry ConvertNv12ToRgb565 =
 inline constexpr ConverterEntry ConvertNv12ToRgb24 =
     QNVFW_WALK_ENTRY(ConvertNv12Frame, Nv12ToRgb24MirrorRowPair, 3);
 
-// One row per pair of camera format and output format.
+// One row per pair of camera format and output format; MJPG's rows are
+// those of its decoded picture (top_down_converters.h).
 struct CameraConverterRow {
     uint32_t fourcc;
     int32_t output;
     const ConverterEntry *converter;
 };
 
-extern const CameraConverterRow CameraConverterTable[9];
-
-// The version, for the widest tier this processor runs, of the converter for
-// a camera format (aliases fold) and a PixelFormat output; null for pairs
-// not served, MJPG and the planar formats among them.
-FrameConverter FindCameraConverter(uint32_t fourcc, int32_t outputFormat);
+extern const std::span<const CameraConverterRow> CameraConverterTable;
 
 }  // namespace qnvfw

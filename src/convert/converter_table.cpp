@@ -1,5 +1,6 @@
 #include "converter_table.h"
 
+#include "camera_converters.h"
 #include "converters.h"
 
 namespace qnvfw {
@@ -31,6 +32,13 @@ constinit const ConverterRow ConverterTable[21] = {
 FrameConverter FindConverter(int32_t input, int32_t output) {
     for (const ConverterRow &row : ConverterTable)
         if (row.input == input && row.output == output) return WidestRunnable(*row.converter);
+    return nullptr;
+}
+
+FrameConverter FindFrameConverter(const FormatFacts &source, int32_t output) {
+    if (source.code != 0) return FindConverter(source.code, output);
+    for (const CameraConverterRow &row : CameraConverterTable)
+        if (row.fourcc == source.fourcc && row.output == output) return WidestRunnable(*row.converter);
     return nullptr;
 }
 

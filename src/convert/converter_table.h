@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "records/format_table.h"
 #include "records/records.h"
 #include "simd/tiers.h"
 
@@ -20,5 +21,11 @@ extern const ConverterRow ConverterTable[21];
 // The version of the first matching row's converter for the widest tier
 // this processor runs; null when the pair is not served.
 FrameConverter FindConverter(int32_t input, int32_t output);
+
+// The routine that turns frames of `source` into `output`: for the host's
+// formats their served row's (FindConverter), for the camera formats their
+// row of the camera table (for MJPG, that of its decoded picture). The
+// widest runnable version; null when the pair is not served.
+FrameConverter FindFrameConverter(const FormatFacts &source, int32_t output);
 
 }  // namespace qnvfw

@@ -1,6 +1,7 @@
 // Converters of top-down RGB24 frames, rows back to back with no padding, as
-// the MJPG decoder writes them: blue, green, red a pixel. The output is in
-// the planar family's view, top row first with the columns mirrored, by the
+// the MJPG decoder writes them: blue, green, red a pixel. They are MJPG's
+// rows of the camera table (camera_converters.h). The output is in the
+// planar family's view, top row first with the columns mirrored, by the
 // RGB24 rules (channels truncated). Entries of FrameConverters, as in
 // converters.h: each tier's version walks the rows with that tier's packed
 // RGB24 runs. The palette is unused.
@@ -21,9 +22,5 @@ inline constexpr ConverterEntry ConvertTopDownRgb24ToRgb565 =
     QNVFW_WALK_ENTRY(ConvertTopDownFrame, Rgb24ToRgb565ReverseRun, 3, 2);
 inline constexpr ConverterEntry ConvertTopDownRgb24ToRgb24 =
     QNVFW_WALK_ENTRY(ConvertTopDownFrame, Rgb24ToRgb24ReverseRun, 3, 3);
-
-// The widest runnable version of the converter for an output format code,
-// null for one that is not served.
-FrameConverter FindTopDownRgb24Converter(int32_t outputFormat);
 
 }  // namespace qnvfw

@@ -1,5 +1,6 @@
 #include "mode_limits.h"
 
+#include "format_table.h"
 #include "records.h"
 
 namespace qnvfw {
@@ -24,38 +25,14 @@ bool ModeFits(const CaptureMode &mode) {
            ProductFits(BitsPerPixel(mode.inputFormat), mode.captureWidth, mode.captureHeight);
 }
 
-bool HasPaddedRows(int32_t inputFormat) {
-    switch (inputFormat) {
-    case PixelFormatPalette8:
-    case PixelFormatRgb555:
-    case PixelFormatRgb24:
-    case PixelFormatGrey4: return true;
-    default: return false;
-    }
-}
+bool HasPaddedRows(int32_t inputFormat) { return FormatOfCode(inputFormat).paddedRows; }
 
 uint32_t InputImageBytes(int32_t inputFormat, int32_t w, int32_t h) {
-    const uint32_t bits = BitsPerPixel(inputFormat);
-    if (HasPaddedRows(inputFormat)) return DibRowBytes(uint32_t(w), bits) * uint32_t(h);
-    return bits * uint32_t(w) * uint32_t(h) / 8u;
+    return ImageBytesOf(FormatOfCode(inputFormat), w, h);
 }
 
 uint32_t InputFrameBytes(int32_t inputFormat, int32_t w, int32_t h) {
-    if (HasPaddedRows(inputFormat)) {
-        if (h == 0) return 0;
-        const uint32_t bits = BitsPerPixel(inputFormat);
-        return DibRowBytes(uint32_t(w), bits) * (uint32_t(h) - 1) + (uint32_t(w) * bits + 7) / 8;
-    }
-    switch (inputFormat) {
-    case PixelFormatYV12:
-    case PixelFormatI420:
-    case PixelFormatIYUV: {
-        const uint32_t pixels = uint32_t(w) * uint32_t(h);
-        const uint32_t chroma = (uint32_t(w) / 2) * (uint32_t(h) / 2);
-        return pixels + pixels / 4 + chroma;
-    }
-    default: return 0;
-    }
+    return FrameBytesOf(FormatOfCode(inputFormat), w, h);
 }
 
 }  // namespace qnvfw

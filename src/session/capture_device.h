@@ -7,10 +7,9 @@
 #include <vfw.h>
 
 #include "records/records.h"
+#include "session/frame_route.h"
 
 namespace qnvfw {
-
-struct MjpgDecoder;
 
 inline constexpr int kSlotCount = 20;
 
@@ -28,11 +27,9 @@ struct CaptureDevice {
     BITMAPINFOHEADER *format;             // owned block sent to the driver, formatSize bytes or more
     BITMAPINFOHEADER *savedFormat;        // owned block: the driver's own format
     bool formatSaved;                     // the current session read savedFormat
-    uint32_t frameBytes;                  // bytes of a captured frame the converter reads; 0 for MJPG
-    // With MJPG negotiated, from open to close: each frame is decoded into
-    // its picture, which the converter then reads. Null otherwise.
-    MjpgDecoder *mjpg;
-    FrameConverter converter;
+    // How each frame becomes the host's at capture size, installed once by
+    // the open from the format agreed; zero without a session.
+    FrameRoute route;
     FrameScaler scaler;
     CaptureBuffer slots[kSlotCount];
     CaptureBuffer *pending;               // shared with the capture thread

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "records/format_table.h"
 #include "records/mode_limits.h"
 #include "session/camera_negotiation.h"
 #include "session/capture_window.h"
@@ -72,7 +73,7 @@ void RestoreSequenceSettings(const CaptureDevice &device) {
     SetSequenceSetup(device.captureWindow, device.savedSequenceSettings);
 }
 
-bool ApplyVideoFormat(CaptureDevice &device, DeviceErrorCode &error) {
+bool ApplyVideoFormat(CaptureDevice &device, AgreedFormat &agreed, DeviceErrorCode &error) {
     device.formatSize = GetVideoFormatSize(device.captureWindow);
     if (device.formatSize < sizeof(BITMAPINFOHEADER)) {
         error = DeviceErrorGetFormat;
@@ -94,8 +95,15 @@ bool ApplyVideoFormat(CaptureDevice &device, DeviceErrorCode &error) {
         return false;
     }
     SetSessionFormatFields(*device.format, device.mode);
+    const CaptureMode &m = device.mode;
+    if (SetVideoFormat(device.captureWindow, device.format, sentSize)) {
+        const FormatFacts &host = FormatOfCode(m.inputFormat);
+        agreed = {&host, PlanFrameRoute(host, m.outputFormat, m.captureWidth, m.captureHeight)};
+        return true;
+    }
     // A camera that refuses the host's format may deliver one of its own.
-    if (!SetVideoFormat(device.captureWindow, device.format, sentSize) && !NegotiateCameraFormat(device)) {
+    agreed = NegotiateCameraFormat(device);
+    if (!agreed.format) {
         error = DeviceErrorSetFormat;
         return false;
     }

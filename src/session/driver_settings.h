@@ -16,9 +16,10 @@ void RestoreSequenceSettings(const CaptureDevice &device);
 
 // Saves the driver's format block and sends the session's; a camera that
 // refuses it is asked for a format of its own (camera_negotiation.h). On
-// failure `error` is DeviceErrorGetFormat (no usable format),
+// success `agreed` holds the format the driver took and its frames' route;
+// on failure `error` is DeviceErrorGetFormat (no usable format),
 // DeviceErrorNoMemory or DeviceErrorSetFormat (refused).
-bool ApplyVideoFormat(CaptureDevice &device, DeviceErrorCode &error);
+bool ApplyVideoFormat(CaptureDevice &device, AgreedFormat &agreed, DeviceErrorCode &error);
 // Sends back the format saved by the current session, if it saved one.
 void RestoreVideoFormat(const CaptureDevice &device);
 

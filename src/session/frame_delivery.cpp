@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "decode/mjpg_decoder.h"
 #include "session/capture_window.h"
 #include "session/fault_guard.h"
 #include "session/message_queue.h"
@@ -30,17 +29,11 @@ void ProcessFrame(void *context) {
     const int32_t h = device.mode.captureHeight;
     job.slot = TakeFreeSlot(device);
     if (!job.slot) return;
-    const uint8_t *source = job.source;
-    if (device.mjpg) {
-        // A frame that is no whole picture at the capture size is dropped.
-        source = DecodeMjpgFrame(device.mjpg, job.source, job.bytesUsed);
-        if (!source) {
-            Shared(job.slot->inUse).store(0, std::memory_order_release);
-            job.slot = nullptr;
-            return;
-        }
+    if (!device.route.step(device.route, job.slot, job.source, job.bytesUsed, device.palette.entries, w, h)) {
+        Shared(job.slot->inUse).store(0, std::memory_order_release);
+        job.slot = nullptr;
+        return;
     }
-    device.converter(job.slot, source, device.palette.entries, w, h);
     device.scaler(job.slot, w, h);
     // The slot now goes to the host or back to the free ones, not to the
     // fault path; nothing below can fault.
@@ -89,7 +82,8 @@ void CallbacksOff(HWND captureWindow) {
 void HandleFrame(CaptureDevice &device, const VIDEOHDR &header) {
     // The converter reads a whole frame and checks nothing: a shorter one
     // is dropped here.
-    if (ReportedFrameBytes(header, device.frameBytes) < device.frameBytes) return;
+    const uint32_t frameBytes = device.route.frameBytes;
+    if (ReportedFrameBytes(header, frameBytes) < frameBytes) return;
     FrameJob job{&device, header.lpData, header.dwBytesUsed, nullptr};
     uint32_t code = 0;
     if (RunGuarded(ProcessFrame, &job, code)) return;

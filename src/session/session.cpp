@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "decode/mjpg_decoder.h"
-#include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "session/capture_window.h"
 #include "session/driver_settings.h"
@@ -25,8 +23,8 @@ enum class Undo { Callbacks, VideoFormat, SequenceSettings, Driver, CaptureWindo
 
 void ReleaseWindowsAndSlots(CaptureDevice &device) {
     ReleaseSlots(device);
-    CloseMjpgDecoder(device.mjpg);
-    device.mjpg = nullptr;
+    CloseFrameRoute(device.route);
+    device.route = {};
     device.captureWindow = nullptr;
     device.frameWindow = nullptr;
 }
@@ -77,15 +75,15 @@ DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
     // allocation; the slots come before the routines, so that a mode whose
     // slots do not fit memory answers 1 whether or not it is served.
     if (!ModeFits(device.mode)) return DeviceErrorModeNotSupported;
-    device.frameBytes = InputFrameBytes(device.mode.inputFormat, device.mode.captureWidth, device.mode.captureHeight);
     if (!AllocateSlots(device)) return DeviceErrorNoMemory;
-    // The routines are picked once, here, and called directly on every frame.
+    // The routines are picked once, at open, and called directly on every
+    // frame: the scaler here, the frame's route once the driver agreed on
+    // a format.
     ModeRoutines routines{};
     if (!FindModeRoutines(device.mode, routines)) {
         ReleaseSlots(device);
         return DeviceErrorModeNotSupported;
     }
-    device.converter = routines.converter;
     device.scaler = routines.scaler;
     if (!RegisterWindowClass(device.instance)) {
         ReleaseSlots(device);
@@ -108,13 +106,14 @@ DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
     if (!ApplySequenceSettings(device)) return UndoOpen(device, Undo::SequenceSettings, DeviceErrorSequenceSetup);
 
     DeviceErrorCode error = DeviceErrorNone;
-    if (!ApplyVideoFormat(device, error) || !BuildPaletteTable(device, error))
+    AgreedFormat agreed{};
+    if (!ApplyVideoFormat(device, agreed, error) || !BuildPaletteTable(device, error))
         return UndoOpen(device, Undo::VideoFormat, error);
-    // The decoder of a camera that agreed on MJPG, for its largest frame.
-    if (device.format->biCompression == FourccMjpg) {
-        device.mjpg = OpenMjpgDecoder(w, h, device.format->biSizeImage);
-        if (!device.mjpg) return UndoOpen(device, Undo::VideoFormat, DeviceErrorNoMemory);
-    }
+    // The one place the route goes in; a decoder takes the agreed format's
+    // largest frame.
+    device.route = agreed.route;
+    if (!OpenFrameRoute(device.route, w, h, device.format->biSizeImage))
+        return UndoOpen(device, Undo::VideoFormat, DeviceErrorNoMemory);
 
     CallbacksOn(device.captureWindow);
     if (!StartStreaming(device.captureWindow)) return UndoOpen(device, Undo::Callbacks, DeviceErrorStartCapture);

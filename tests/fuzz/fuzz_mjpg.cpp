@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static qnvfw::MjpgDecoder *const decoders[2][3] = {{open(), open(), open()}, {open(), open(), open()}};
     const size_t which = size % 3;
     if (!decoders[0][which] || !decoders[1][which]) __builtin_trap();
-    const qnvfw::FrameConverter convert = qnvfw::FindTopDownRgb24Converter(kOutputs[which]);
+    const qnvfw::FrameConverter convert = qnvfw::FindFrameConverter(*qnvfw::FormatOfFourcc(qnvfw::FourccMjpg), kOutputs[which]);
     // The frame in a buffer of its own length, as a capture driver's buffer
     // holds it.
     std::vector<uint8_t> frame(data, data + size);

@@ -10,7 +10,7 @@
 
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
-#include "records/camera_formats.h"
+#include "records/format_table.h"
 #include "records/mode_limits.h"
 #include "records/records.h"
 #include "scale/scaler_table.h"
@@ -75,7 +75,7 @@ void FuzzCameraConverters(const uint8_t *data, size_t size) {
         qnvfw::CameraConverterTable[data[0] % std::size(qnvfw::CameraConverterTable)];
     const int32_t w = 1 + (data[1] | data[2] << 8) % 700;
     const int32_t h = 1 + data[3] % 6;
-    ExpectConvertersAgree(*row.converter, qnvfw::CameraFrameBytes(row.fourcc, w, h), row.output, w, h, data + 4,
+    ExpectConvertersAgree(*row.converter, qnvfw::FrameBytesOf(*qnvfw::FormatOfFourcc(row.fourcc), w, h), row.output, w, h, data + 4,
                           size - 4);
 }
 

@@ -5,8 +5,9 @@
 
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
+#include "convert/top_down_converters.h"
 #include "convert_guarded.h"
-#include "records/camera_formats.h"
+#include "records/format_table.h"
 #include "records/mode_limits.h"
 #include "simd_support.h"
 #include "yuv_pixel_cases.h"
@@ -15,6 +16,12 @@ namespace qnvfw {
 namespace {
 
 using test::ConvertGuarded;
+
+// The converter of a camera format by its FOURCC, null for one without a row.
+FrameConverter CameraConverter(uint32_t fourcc, int32_t output) {
+    const FormatFacts *format = FormatOfFourcc(fourcc);
+    return format ? FindFrameConverter(*format, output) : nullptr;
+}
 
 TEST(CameraFormats, AliasesFoldToTheFormatsOwnName) {
     EXPECT_EQ(FoldFourccAlias(FourccYuyv), FourccYuy2);
@@ -25,6 +32,10 @@ TEST(CameraFormats, AliasesFoldToTheFormatsOwnName) {
 }
 
 TEST(CameraFormats, FrameBytesEndAtTheLastByteRead) {
+    const auto frameBytes = [](uint32_t fourcc, int32_t w, int32_t h) {
+        const FormatFacts *format = FormatOfFourcc(fourcc);
+        return format ? FrameBytesOf(*format, w, h) : 0;
+    };
     struct Case { uint32_t fourcc; int32_t w, h; uint32_t bytes; };
     const Case cases[] = {
         {FourccYuy2, 640, 480, 614400}, {FourccYuyv, 640, 480, 614400}, {FourccUyvy, 176, 144, 50688},
@@ -34,17 +45,23 @@ TEST(CameraFormats, FrameBytesEndAtTheLastByteRead) {
         {FourccNv12, 640, 480, 460800}, {FourccNv12, 1280, 720, 1382400}, {FourccNv12, 4, 3, 16},
         {FourccNv12, 5, 4, 20 + 6 + 4}, {FourccNv12, 5, 5, 25 + 6 + 4}, {FourccNv12, 4, 1, 4},
         {FourccNv12, 1, 2, 2},
-        // No camera converter, or no frame.
-        {FourccMjpg, 640, 480, 0}, {FourccI420, 640, 480, 0}, {FourccYv12, 640, 480, 0}, {0, 640, 480, 0},
+        // MJPG's converter reads the decoded picture; the planar formats
+        // are the host's.
+        {FourccMjpg, 640, 480, 921600}, {FourccI420, 640, 480, 460800}, {FourccIyuv, 5, 4, 20 + 5 + 4},
+        {FourccYv12, 640, 480, 460800},
+        // No format, or no frame.
+        {0, 640, 480, 0}, {FourCC('A', 'B', 'C', 'D'), 64, 48, 0},
         {FourccYuy2, 0, 480, 0}, {FourccNv12, 640, -2, 0},
         // Sizes past 32 bits ask for more than any frame holds.
         {FourccYuy2, 65536, 32768, 0xFFFFFFFFu}, {FourccNv12, 65536, 65536, 0xFFFFFFFFu},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CameraFrameBytes(c.fourcc, c.w, c.h), c.bytes) << std::hex << c.fourcc << std::dec << " " << c.w
+        EXPECT_EQ(frameBytes(c.fourcc, c.w, c.h), c.bytes) << std::hex << c.fourcc << std::dec << " " << c.w
                                                                   << "x" << c.h;
 }
 
+// One lookup for every source: the camera rows, MJPG's decoded picture and
+// the host's planar formats by their FOURCC.
 TEST(CameraConverters, FindServesEachFormatAndOutputPairOnce) {
     struct Case { uint32_t fourcc; int32_t output; const ConverterEntry *converter; };
     const Case cases[] = {
@@ -53,13 +70,17 @@ TEST(CameraConverters, FindServesEachFormatAndOutputPairOnce) {
         {FourccUyvy, PixelFormatRgb555, &ConvertUyvyToRgb555}, {FourccUyvy, PixelFormatRgb565, &ConvertUyvyToRgb565},
         {FourccUyvy, PixelFormatRgb24, &ConvertUyvyToRgb24},   {FourccNv12, PixelFormatRgb555, &ConvertNv12ToRgb555},
         {FourccNv12, PixelFormatRgb565, &ConvertNv12ToRgb565}, {FourccNv12, PixelFormatRgb24, &ConvertNv12ToRgb24},
-        {FourccMjpg, PixelFormatRgb24, nullptr},              {FourccI420, PixelFormatRgb565, nullptr},
-        {FourccIyuv, PixelFormatRgb565, nullptr},             {FourccYuy2, PixelFormatRgb32, nullptr},
+        {FourccMjpg, PixelFormatRgb24, &ConvertTopDownRgb24ToRgb24},
+        {FourccMjpg, PixelFormatRgb555, &ConvertTopDownRgb24ToRgb555},
+        {FourccI420, PixelFormatRgb565, &ConvertYuv420ToRgb565},
+        {FourccIyuv, PixelFormatRgb565, &ConvertYuv420ToRgb565},
+        {FourccYv12, PixelFormatRgb24, &ConvertYv12ToRgb24},
+        {FourccMjpg, PixelFormatRgb32, nullptr},              {FourccYuy2, PixelFormatRgb32, nullptr},
         {FourccNv12, PixelFormatPalette8, nullptr},           {FourccUyvy, 0, nullptr},
         {0, PixelFormatRgb24, nullptr},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FindCameraConverter(c.fourcc, c.output), c.converter ? WidestRunnable(*c.converter) : nullptr)
+        EXPECT_EQ(CameraConverter(c.fourcc, c.output), c.converter ? WidestRunnable(*c.converter) : nullptr)
             << std::hex << c.fourcc << std::dec << " to " << c.output;
 }
 
@@ -100,7 +121,7 @@ std::vector<uint8_t> Frame(Layout layout, const Picture &p) {
         return frame;
     }
     case Layout::Nv12: {
-        std::vector<uint8_t> frame(CameraFrameBytes(FourccNv12, int32_t(p.w), int32_t(p.h)), kUnread);
+        std::vector<uint8_t> frame(FrameBytesOf(*FormatOfFourcc(FourccNv12), int32_t(p.w), int32_t(p.h)), kUnread);
         std::copy(p.y.begin(), p.y.end(), frame.begin());
         const size_t stride = (p.w + 1) / 2 * 2;
         for (uint32_t j = 0; j < p.h / 2; ++j)
@@ -152,7 +173,7 @@ uint32_t Pixel(const Camera &camera, const std::vector<uint8_t> &pixels, size_t 
 
 std::vector<uint8_t> Convert(const Camera &camera, const Picture &p) {
     // The palette is never read: null.
-    return ConvertGuarded(FindCameraConverter(camera.fourcc, camera.output), Frame(camera.layout, p), nullptr,
+    return ConvertGuarded(CameraConverter(camera.fourcc, camera.output), Frame(camera.layout, p), nullptr,
                           int32_t(p.w), int32_t(p.h), size_t(p.w) * p.h * PixelBytes(camera));
 }
 
@@ -235,7 +256,7 @@ TEST(CameraConverters, FramesWithoutWholePairsWriteNothing) {
             if (size.subsampledOnly && !Subsampled(camera.layout)) continue;
             const std::vector<uint8_t> source = Frame(camera.layout, BlockPicture(camera, size.w, size.h, {}));
             const size_t bytes = size_t(size.w) * size.h * PixelBytes(camera) + 64;
-            EXPECT_EQ(test::PixelBufferAfter(FindCameraConverter(camera.fourcc, camera.output), source.data(),
+            EXPECT_EQ(test::PixelBufferAfter(CameraConverter(camera.fourcc, camera.output), source.data(),
                                              nullptr, int32_t(size.w), int32_t(size.h), bytes),
                       std::vector<uint8_t>(bytes, test::kSentinel))
                 << camera.name << " " << size.w << "x" << size.h;
@@ -259,7 +280,7 @@ TEST(CameraConverters, Nv12FrameIsTheI420Frame) {
             const std::vector<uint8_t> expected = test::PixelBufferAfter(
                 FindConverter(PixelFormatI420, camera.output), i420.data(), nullptr, int32_t(size.w), int32_t(size.h), bytes);
             EXPECT_EQ(test::FirstDifference(expected, test::PixelBufferAfter(
-                                                          FindCameraConverter(camera.fourcc, camera.output),
+                                                          CameraConverter(camera.fourcc, camera.output),
                                                           nv12.data(), nullptr, int32_t(size.w), int32_t(size.h), bytes)),
                       "")
                 << camera.name << " " << size.w << "x" << size.h;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "convert/converter_table.h"
 #include "convert/top_down_converters.h"
 #include "decode/mjpg_decoder.h"
 #include "jpeg_frames.h"
@@ -74,7 +76,7 @@ std::vector<uint8_t> Expected(const std::vector<uint8_t> &bgr, int w, int h, int
 struct Session {
     Session(int w, int h, int32_t outputFormat)
         : width(w), height(h), decoder(OpenMjpgDecoder(w, h, uint32_t(w) * h * 2)),
-          convert(FindTopDownRgb24Converter(outputFormat)), pixels(size_t(w) * h * (BitsPerPixel(outputFormat) / 8)) {
+          convert(FindFrameConverter(*FormatOfFourcc(FourccMjpg), outputFormat)), pixels(size_t(w) * h * (BitsPerPixel(outputFormat) / 8)) {
         slot.pixels = pixels.data();
     }
     ~Session() { CloseMjpgDecoder(decoder); }
@@ -271,10 +273,15 @@ TEST(MjpgDecoder, DecodesAFrameWithoutTablesAfterOneWithTablesOfItsOwn) {
     EXPECT_EQ(session.pixels, Expected(ReferenceBgr(standard), 64, 48, PixelFormatRgb24));
 }
 
-TEST(TopDownRgb24Converters, ServeTheThreeOutputFormatsOnly) {
-    for (int32_t format : kOutputFormats) EXPECT_NE(FindTopDownRgb24Converter(format), nullptr) << format;
+TEST(TopDownRgb24Converters, ServeMjpgsThreeOutputFormatsOnly) {
+    const FormatFacts &mjpg = *FormatOfFourcc(FourccMjpg);
+    const FrameConverter expected[] = {WidestRunnable(ConvertTopDownRgb24ToRgb555),
+                                       WidestRunnable(ConvertTopDownRgb24ToRgb565),
+                                       WidestRunnable(ConvertTopDownRgb24ToRgb24)};
+    for (size_t i = 0; i < std::size(kOutputFormats); ++i)
+        EXPECT_EQ(FindFrameConverter(mjpg, kOutputFormats[i]), expected[i]) << kOutputFormats[i];
     for (int32_t format : {0, int32_t(PixelFormatPalette8), int32_t(PixelFormatYV12), int32_t(PixelFormatGrey4)})
-        EXPECT_EQ(FindTopDownRgb24Converter(format), nullptr) << format;
+        EXPECT_EQ(FindFrameConverter(mjpg, format), nullptr) << format;
 }
 
 }  // namespace

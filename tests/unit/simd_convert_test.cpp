@@ -10,7 +10,7 @@
 
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
-#include "records/camera_formats.h"
+#include "records/format_table.h"
 #include "records/mode_limits.h"
 #include "row_padding.h"
 #include "simd_support.h"
@@ -30,7 +30,7 @@ struct ConverterCase {
 
 // The bytes of the source frame the converter may read.
 uint32_t SourceBytes(const ConverterCase &c, int32_t w, int32_t h) {
-    return c.fourcc ? CameraFrameBytes(c.fourcc, w, h) : InputFrameBytes(c.input, w, h);
+    return c.fourcc ? FrameBytesOf(*FormatOfFourcc(c.fourcc), w, h) : InputFrameBytes(c.input, w, h);
 }
 
 bool IsPlanar(int32_t input) {
@@ -223,7 +223,8 @@ TEST(SimdCameraPackers, EveryTripleAsScalar) {
     constexpr uint32_t w = 512, h = 128, pairs = w / 2;
     for (const CameraConverterRow &row : CameraConverterTable) {
         const bool nv12 = row.fourcc == FourccNv12, uyvy = row.fourcc == FourccUyvy;
-        std::vector<uint8_t> source(CameraFrameBytes(row.fourcc, w, h));
+        if (!nv12 && !uyvy && row.fourcc != FourccYuy2) continue;
+        std::vector<uint8_t> source(FrameBytesOf(*FormatOfFourcc(row.fourcc), w, h));
         std::vector<uint8_t> expected(size_t(w) * h * (BitsPerPixel(row.output) / 8)), actual(expected.size());
         CaptureBuffer slot{};
         for (uint32_t v = 0; v < 256; ++v) {

@@ -10,7 +10,7 @@
 
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
-#include "convert/top_down_converters.h"
+#include "records/format_table.h"
 #include "scale/scaler_table.h"
 #include "scale/scalers.h"
 
@@ -65,15 +65,8 @@ std::string ExpectedTable() {
     for (const ConverterRow &row : ConverterTable)
         Add(lines, FormatName(row.input) + " to", TierCells(*row.converter), FormatName(row.output));
     for (const CameraConverterRow &row : CameraConverterTable)
-        Add(lines, FourccName(row.fourcc) + " to", TierCells(*row.converter), FormatName(row.output));
-    struct TopDown {
-        int32_t output;
-        const ConverterEntry *converter;
-    };
-    for (const TopDown &row : {TopDown{PixelFormatRgb555, &ConvertTopDownRgb24ToRgb555},
-                               TopDown{PixelFormatRgb565, &ConvertTopDownRgb24ToRgb565},
-                               TopDown{PixelFormatRgb24, &ConvertTopDownRgb24ToRgb24}})
-        Add(lines, "Decoded MJPG (top-down RGB24) to", TierCells(*row.converter), FormatName(row.output));
+        Add(lines, row.fourcc == FourccMjpg ? "Decoded MJPG (top-down RGB24) to" : FourccName(row.fourcc) + " to",
+            TierCells(*row.converter), FormatName(row.output));
     // Factor 1 leaves the frame as it is: there is nothing to have versions of.
     for (const ScalerRow &row : ScalerTable)
         if (row.factor != 1)

@@ -15,7 +15,7 @@
 #include "convert/converter_table.h"
 #include "device_harness.h"
 #include "picture.h"
-#include "records/camera_formats.h"
+#include "records/format_table.h"
 #include "scale/scaler_table.h"
 
 namespace qnvfw_test {
@@ -186,8 +186,7 @@ std::vector<uint8_t> ExpectedFrom(DWORD fourcc, const CaptureMode &m, const std:
     std::vector<uint8_t> pixels(qnvfw::SlotPixelBytes(m.outputFormat, m.outputWidth, m.outputHeight));
     CaptureBuffer slot{};
     slot.pixels = pixels.data();
-    const qnvfw::FrameConverter converter = fourcc == FourccI420 ? qnvfw::FindConverter(PixelFormatI420, m.outputFormat)
-                                                                 : qnvfw::FindCameraConverter(fourcc, m.outputFormat);
+    const qnvfw::FrameConverter converter = qnvfw::FindFrameConverter(*qnvfw::FormatOfFourcc(fourcc), m.outputFormat);
     converter(&slot, source.data(), nullptr, m.captureWidth, m.captureHeight);
     qnvfw::FindScaler(m.outputFormat, m.captureWidth, m.captureHeight, m.outputWidth,
                       m.outputHeight)(&slot, m.captureWidth, m.captureHeight);

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/top_down_converters.h"
+#include "convert/converter_table.h"
 #include "decode/mjpg_decoder.h"
 #include "device_harness.h"
 #include "jpeg_frames.h"
-#include "records/camera_formats.h"
+#include "records/format_table.h"
 #include "records/mode_limits.h"
 #include "scale/scaler_table.h"
 
@@ -34,7 +34,7 @@ std::vector<uint8_t> ExpectedFromJpeg(const CaptureMode &m, const std::vector<ui
     const uint8_t *picture = qnvfw::DecodeMjpgFrame(decoder, jpeg.data(), uint32_t(jpeg.size()));
     EXPECT_NE(picture, nullptr);
     if (picture) {
-        qnvfw::FindTopDownRgb24Converter(m.outputFormat)(&slot, picture, nullptr, w, h);
+        qnvfw::FindFrameConverter(*qnvfw::FormatOfFourcc(qnvfw::FourccMjpg), m.outputFormat)(&slot, picture, nullptr, w, h);
         qnvfw::FindScaler(m.outputFormat, w, h, m.outputWidth, m.outputHeight)(&slot, w, h);
     }
     qnvfw::CloseMjpgDecoder(decoder);

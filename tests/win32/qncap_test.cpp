@@ -17,7 +17,7 @@
 #include "convert/converter_table.h"
 #include "convert/palette.h"
 #include "picture.h"
-#include "records/camera_formats.h"
+#include "records/format_table.h"
 #include "records/records.h"
 #include "scale/scaler_table.h"
 #include "video.h"
@@ -593,7 +593,7 @@ TEST_F(QncapTest, TheWebcamsFormatIsNamedAndItsFramesSaved) {
         std::vector<uint8_t> pixels(160 * 120 * 3);
         CaptureBuffer slot{1, 6, 160, 120, pixels.data(), nullptr, 0, 0};
         const qnvfw::FrameConverter converter = c.streamed == 9 ? qnvfw::FindConverter(9, 6)
-                                                                : qnvfw::FindCameraConverter(qnvfw::FourccYuy2, 6);
+                                                                : qnvfw::FindFrameConverter(*qnvfw::FormatOfFourcc(qnvfw::FourccYuy2), 6);
         converter(&slot, source.data(), nullptr, 160, 120);
         EXPECT_TRUE(vcam::DecodePicture(Frame(dir, 1)).rgb == Widen(6, pixels));
     }
