@@ -209,6 +209,8 @@ TEST_F(Restart, SoakOfTenThousandFramesLeavesNothingBehind) {
 // and from DeviceRead, with the host's thread idle between the tries; close
 // returns 0 and leaves nothing, and a new open fails with 7.
 TEST_F(Restart, LostCameraIsReportedWithoutBusyWaiting) {
+    const CAPTUREPARMS ownSequence = StartingSequence();
+    const std::vector<uint8_t> ownFormat = DriverFormat();
     VcamSetFreeRunning(1);
     ASSERT_EQ(Open(30), DeviceErrorNone);
     ASSERT_TRUE(PumpUntil([&] { return TestDevice(device).ready == 1; }));
@@ -253,6 +255,10 @@ TEST_F(Restart, LostCameraIsReportedWithoutBusyWaiting) {
 
     EXPECT_EQ(Api().close(device), DeviceErrorNone);
     ExpectNoSession();
+    // The window still answered: the driver has its own settings and format back.
+    const CAPTUREPARMS back = LastSequenceSent();
+    EXPECT_EQ(std::memcmp(&back, &ownSequence, sizeof back), 0);
+    EXPECT_EQ(DriverFormat(), ownFormat);
     int ready = -1;
     EXPECT_EQ(Api().test(device, &ready), DeviceErrorNone) << "no session, no loss";
     EXPECT_EQ(ready, 0);
