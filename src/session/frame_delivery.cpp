@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "session/capture_restart.h"
 #include "session/capture_window.h"
 #include "session/fault_guard.h"
 #include "session/message_queue.h"
@@ -69,14 +70,20 @@ LRESULT CALLBACK YieldCallback(HWND) {
     return 1;
 }
 
+// The status and error callbacks tell of a capture that ends; they must be
+// there before it starts.
 void CallbacksOn(HWND captureWindow) {
     SetStreamCallback(captureWindow, StreamCallback);
     SetYieldCallback(captureWindow, YieldCallback);
+    SetErrorCallback(captureWindow, ErrorCallback);
+    SetStatusCallback(captureWindow, StatusCallback);
 }
 
 void CallbacksOff(HWND captureWindow) {
     SetStreamCallback(captureWindow, nullptr);
     SetYieldCallback(captureWindow, nullptr);
+    SetErrorCallback(captureWindow, nullptr);
+    SetStatusCallback(captureWindow, nullptr);
 }
 
 void HandleFrame(CaptureDevice &device, const VIDEOHDR &header) {
@@ -118,7 +125,7 @@ bool FramePending(CaptureDevice &device) {
 
 DeviceErrorCode ReadFrame(CaptureDevice &device, CaptureBuffer **frame) {
     CaptureBuffer *slot = Shared(device.pending).load(std::memory_order_acquire);
-    if (!slot) return DeviceErrorNoFrame;
+    if (!slot) return CameraLost(device) ? DeviceErrorCameraLost : DeviceErrorNoFrame;
     *frame = slot;
     Shared(device.pending).store(nullptr, std::memory_order_relaxed);
     return DeviceErrorNone;

@@ -435,6 +435,14 @@ TEST_P(UnwoundClose, LeavesTheSessionForTheNextCloseToFinish) {
     MSG msg{};
     EXPECT_TRUE(PeekMessageA(&msg, reinterpret_cast<HWND>(-1), kThreadMessage, kThreadMessage, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 5u);
+    // The close had stopped the capture: asked and pumped, the session does
+    // not start it again.
+    for (int i = 0; i < 5; ++i) {
+        TestDevice(device);
+        ServeMessagesOnce(nullptr);
+        Sleep(10);
+    }
+    EXPECT_EQ(Sent(CaptureLog(), WM_CAP_SEQUENCE_NOFILE).size(), 1u);
     if (Api().close(device) == DeviceErrorInvalidHandle) {
         // No handle left to close with: the session's thread finishes it
         // when it next serves its messages.

@@ -72,6 +72,46 @@ TEST_F(Unload, AfterADisconnectElsewhereTheSessionClosesAndTheDllGoes) {
     EXPECT_FALSE(Mapped());
 }
 
+// Captures started since the last VcamReset.
+unsigned CaptureStarts() {
+    unsigned starts = 0;
+    VcamLogEntry entry;
+    for (unsigned i = 0; VcamLogAt(i, &entry); ++i)
+        if (entry.message == WM_CAP_SEQUENCE_NOFILE && entry.result) ++starts;
+    return starts;
+}
+
+// Until the capture service reports no capture, without serving messages.
+bool WaitForCaptureToEnd() {
+    for (const DWORD start = GetTickCount(); Service().capturing != 0; Sleep(1))
+        if (GetTickCount() - start > 5000) return false;
+    return true;
+}
+
+// A host that let go of the DLL while its session runs: the frame window
+// still starts capture again when the capture service ends it, and the DLL
+// goes with the close that a disconnect elsewhere asks for, behind another
+// request to start capture again.
+TEST_F(Unload, RestartsGoOnAfterTheHostLetGoUntilTheSessionCloses) {
+    VcamScaleIndexLimit(8738);  // the session's 324,000 frames become 37
+    CaptureMode mode = SmallMode();
+    ASSERT_EQ(dll.api->open(device, &mode), DeviceErrorNone);
+    FreeLibrary(dll.module);
+    ASSERT_TRUE(Mapped());
+    ASSERT_EQ(VcamDeliver(37, 5000), 37u);
+    ASSERT_TRUE(WaitForCaptureToEnd());
+    EXPECT_TRUE(PumpUntil([] { return CaptureStarts() == 2; }));
+    ASSERT_EQ(VcamDeliver(37, 5000), 37u);
+    ASSERT_TRUE(WaitForCaptureToEnd());
+    Sleep(250);  // the next try is due
+    std::thread worker([&] { dll.api->disconnect(device); });
+    worker.join();
+    EXPECT_TRUE(PumpUntil([] { return Service().windowsAlive == 0; }));
+    EXPECT_EQ(CaptureStarts(), 3u);
+    EXPECT_EQ(Service().capturing, 0u);
+    EXPECT_FALSE(Mapped());
+}
+
 // Last: the DLL stays loaded from here on.
 TEST_F(Unload, ASessionWhoseThreadEndedKeepsTheDllLoaded) {
     std::thread owner([&] {

@@ -187,6 +187,7 @@ struct Capture {
     bool previewFailed = false;
     bool windowClosed = false;
     bool timedOut = false;
+    bool cameraLost = false;  // DeviceTest returned DeviceErrorCameraLost
     std::string failedWrite;  // "'path': the system's error"
     double seconds = 0;
     std::optional<uint32_t> produced;  // by the virtual camera while capturing
@@ -250,8 +251,12 @@ Capture CaptureFrames(const DeviceFunctionTable &api, unsigned long device, cons
         if (preview.closed) break;
         int ready = 0;
         insideDeviceTest = true;
-        api.test(device, &ready);
+        const DeviceErrorCode tested = api.test(device, &ready);
         insideDeviceTest = false;
+        if (tested == DeviceErrorCameraLost) {
+            c.cameraLost = true;
+            break;
+        }
         CaptureBuffer *frame = nullptr;
         if (!ready || api.read(device, &frame) != DeviceErrorNone) {
             if (std::chrono::steady_clock::now() - lastFrame > std::chrono::milliseconds(o.timeoutMs)) {
@@ -321,6 +326,11 @@ int Summarize(const Options &o, const Capture &c, unsigned written) {
         std::printf("faults raised by the driver: %u (last code 0x%08lX)\n", faultsRaised, lastRaisedFault);
     if (!c.failedWrite.empty()) {
         std::fprintf(stderr, "qncap: cannot write %s\n", c.failedWrite.c_str());
+        return 1;
+    }
+    if (c.cameraLost) {
+        std::fprintf(stderr, "qncap: %s; read %u of %u\n", DescribeDeviceError(DeviceErrorCameraLost), c.read,
+                     o.frames);
         return 1;
     }
     if (c.timedOut) {
