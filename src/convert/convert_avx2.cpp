@@ -93,26 +93,12 @@ inline Channels LoadRgb24(const uint8_t *p) {
     return {LoadChannel(c0, c1, c2, 0), LoadChannel(c0, c1, c2, 1), LoadChannel(c0, c1, c2, 2)};
 }
 
-// 32 RGB24 pixels mirrored: output byte i is source byte
-// 3 (31 - i / 3) + i % 3. Each 16 output bytes need 18 source bytes, read as
-// two loads 2 bytes apart: the low 128-bit lanes give output bytes 0-47 of
-// the block's last 16 pixels, the high lanes the next 48.
-inline V LoadLanes(const uint8_t *high, const uint8_t *low) {
-    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(high), reinterpret_cast<const __m128i *>(low));
-}
+#include "rgb24_mirror_128.inc"
 
-// Output chunk k of both 48-byte halves.
-inline V ReversedPart(const uint8_t *block, int k) {
-    const uint8_t *start = block + kRgb24ReverseStart[k];
-    return Or(_mm256_shuffle_epi8(LoadLanes(start, start + 48), LoadMask(kRgb24Reverse.near[k])),
-              _mm256_shuffle_epi8(LoadLanes(start + 2, start + 50), LoadMask(kRgb24Reverse.far[k])));
-}
-
+// 32 pixels as two blocks of 16: the source's second half first.
 inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
-    const V first = ReversedPart(block, 0), second = ReversedPart(block, 1), third = ReversedPart(block, 2);
-    Store(out, _mm256_permute2x128_si256(first, second, 0x20));
-    Store(out + 32, _mm256_permute2x128_si256(third, first, 0x30));
-    Store(out + 64, _mm256_permute2x128_si256(second, third, 0x31));
+    MirrorRgb24Sixteen(block + 48, out);
+    MirrorRgb24Sixteen(block, out + 48);
 }
 
 // The unpacks work within 128-bit lanes; the halves are put in order.

@@ -66,15 +66,9 @@ inline Channels LoadRgb24(const uint8_t *p) {
     return {LoadChannel(c0, c1, c2, 0), LoadChannel(c0, c1, c2, 1), LoadChannel(c0, c1, c2, 2)};
 }
 
-// 16 RGB24 pixels mirrored by the masks of kRgb24Reverse.
-inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
-    for (int k = 0; k < 3; ++k) {
-        const uint8_t *start = block + kRgb24ReverseStart[k];
-        Store(out + 16 * k,
-              Or(_mm_shuffle_epi8(Load(start), Load(reinterpret_cast<const uint8_t *>(kRgb24Reverse.near[k]))),
-                 _mm_shuffle_epi8(Load(start + 2), Load(reinterpret_cast<const uint8_t *>(kRgb24Reverse.far[k])))));
-    }
-}
+#include "rgb24_mirror_128.inc"
+
+inline void ReverseRgb24(const uint8_t *block, uint8_t *out) { MirrorRgb24Sixteen(block, out); }
 
 inline void StoreGrey24(uint8_t *out, V bytes) {
     for (int k = 0; k < 3; ++k)

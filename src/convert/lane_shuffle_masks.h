@@ -39,24 +39,13 @@ constexpr Rgb24LoadMasks MakeRgb24LoadMasks() {
 }
 alignas(16) constexpr Rgb24LoadMasks kRgb24Load = MakeRgb24LoadMasks();
 
-// 16 RGB24 pixels mirrored: output byte i is source byte
-// 3 (15 - i / 3) + i % 3, and each 16 output bytes need 18 source bytes,
-// read as two loads 2 bytes apart.
-struct Rgb24ReverseMasks {
-    int8_t near[3][16], far[3][16];  // per output chunk: from the load at its start, 2 bytes on
-};
-inline constexpr int kRgb24ReverseStart[3] = {30, 15, 0};
-constexpr Rgb24ReverseMasks MakeRgb24ReverseMasks() {
-    Rgb24ReverseMasks masks{};
-    for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < 16; ++i) {
-            const int at = 16 * k + i, relative = 3 * (15 - at / 3) + at % 3 - kRgb24ReverseStart[k];
-            masks.near[k][i] = int8_t(relative < 16 ? relative : -1);
-            masks.far[k][i] = int8_t(relative < 16 ? -1 : relative - 2);
-        }
-    return masks;
-}
-alignas(16) constexpr Rgb24ReverseMasks kRgb24Reverse = MakeRgb24ReverseMasks();
+// 16 RGB24 pixels mirrored, five at a time: each 16-byte load holds five
+// whole pixels, and one pshufb puts them last first after a byte that a
+// later store overwrites (rgb24_mirror_128.inc). kRgb24MirrorLast takes the
+// block's last pixel, and the two after it in the output, from the load
+// that ends the block.
+alignas(16) constexpr int8_t kRgb24MirrorFive[16] = {-1, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2};
+alignas(16) constexpr int8_t kRgb24MirrorLast[16] = {13, 14, 15, 10, 11, 12, 7, 8, -1, -1, -1, -1, -1, -1, -1, -1};
 
 // Output byte i of the 48 is byte i / 3.
 alignas(16) constexpr int8_t kGrey24Masks[3][16] = {
