@@ -37,27 +37,27 @@ inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
     Store(out + 32, _mm256_shuffle_epi8(left, reverseWords));
 }
 
-// Each 128-bit lane shuffles its 16 columns into 48 bytes, reversed: output
-// byte 3k + c of a lane's 48 is channel c of its column 15 - k. The nine
-// masks, picked by part and channel, are a table in memory
-// (converter_constants.h): as a local array of vectors they were stored to
+// Each 128-bit lane shuffles its 16 columns into 48 bytes, reversed:
+// output byte 3k + c of a lane's 48 is channel c of its column 15 - k. Green
+// and red are paired by one unpack first, so that the three parts take
+// seven shuffles instead of nine. The masks are a table in memory
+// (lane_shuffle_masks.h): as a local array of vectors they were stored to
 // the stack on every call, and those stores then waited in the store queue
 // behind the stores to a cold frame. A single literal mask, like
 // reverseWords above, is read from read-only memory and costs no store.
-inline V Rgb24Mask(int part, int channel) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kRgb24Masks[part][channel])));
-}
-
-inline V Rgb24Part(V blue, V green, V red, int part) {
-    return Or(Or(_mm256_shuffle_epi8(blue, Rgb24Mask(part, 0)), _mm256_shuffle_epi8(green, Rgb24Mask(part, 1))),
-              _mm256_shuffle_epi8(red, Rgb24Mask(part, 2)));
+inline V LoadMask(const int8_t (&mask)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(mask)));
 }
 
 // Columns 16-31 (the high lane) come first in the mirrored row: the three
 // parts' high lanes, then their low lanes, stored 32 bytes at a time.
 inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
-    const V first = Rgb24Part(blue, green, red, 0), second = Rgb24Part(blue, green, red, 1),
-            third = Rgb24Part(blue, green, red, 2);
+    const V low = _mm256_unpacklo_epi8(green, red), high = _mm256_unpackhi_epi8(green, red);
+    const auto blueOf = [blue](int part) { return _mm256_shuffle_epi8(blue, LoadMask(kRgb24Store.blue[part])); };
+    const V first = Or(blueOf(0), _mm256_shuffle_epi8(high, LoadMask(kRgb24Store.high[0])));
+    const V second = Or(Or(blueOf(1), _mm256_shuffle_epi8(high, LoadMask(kRgb24Store.high[1]))),
+                        _mm256_shuffle_epi8(low, LoadMask(kRgb24Store.low[1])));
+    const V third = Or(blueOf(2), _mm256_shuffle_epi8(low, LoadMask(kRgb24Store.low[2])));
     Store(out, _mm256_permute2x128_si256(first, second, 0x31));
     Store(out + 32, _mm256_permute2x128_si256(third, first, 0x21));
     Store(out + 64, _mm256_permute2x128_si256(second, third, 0x20));
@@ -70,10 +70,6 @@ inline V ReverseWords(V v) {
 }
 
 inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StoreWordsMirrored(out, low, high); }
-
-inline V LoadMask(const int8_t (&mask)[16]) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(mask)));
-}
 
 inline V LoadChannel(V c0, V c1, V c2, int c) {
     const auto &m = kRgb24Load.mask[c];

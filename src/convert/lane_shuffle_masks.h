@@ -8,19 +8,26 @@
 namespace qnvfw {
 
 // Mirrored RGB24 store of 16 columns: output byte 3k + c of the 48 is
-// channel c of column 15 - k; per 16-byte part, the masks of blue, green
-// and red.
-alignas(16) constexpr int8_t kRgb24Masks[3][3][16] = {
-    {{15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1, 10},
-     {-1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1, -1},
-     {-1, -1, 15, -1, -1, 14, -1, -1, 13, -1, -1, 12, -1, -1, 11, -1}},
-    {{-1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5, -1},
-     {10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1, 5},
-     {-1, 10, -1, -1, 9, -1, -1, 8, -1, -1, 7, -1, -1, 6, -1, -1}},
-    {{-1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1, -1},
-     {-1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0, -1},
-     {5, -1, -1, 4, -1, -1, 3, -1, -1, 2, -1, -1, 1, -1, -1, 0}},
+// channel c of column 15 - k. Blue comes a byte per column, green and red as
+// the byte pairs of columns 0-7 (`low`) and 8-15 (`high`) that one unpack
+// makes: per 16-byte part, the masks of blue, the low pairs and the high
+// pairs. Part 0 has no low columns and part 2 no high ones.
+struct Rgb24StoreMasks {
+    int8_t blue[3][16], low[3][16], high[3][16];
 };
+constexpr Rgb24StoreMasks MakeRgb24StoreMasks() {
+    Rgb24StoreMasks masks{};
+    for (int part = 0; part < 3; ++part)
+        for (int i = 0; i < 16; ++i) {
+            const int at = 16 * part + i, column = 15 - at / 3, channel = at % 3;
+            const int pair = 2 * (column % 8) + channel - 1;
+            masks.blue[part][i] = int8_t(channel == 0 ? column : -1);
+            masks.low[part][i] = int8_t(channel != 0 && column < 8 ? pair : -1);
+            masks.high[part][i] = int8_t(channel != 0 && column >= 8 ? pair : -1);
+        }
+    return masks;
+}
+alignas(16) constexpr Rgb24StoreMasks kRgb24Store = MakeRgb24StoreMasks();
 
 // Masks that gather channel c of 16 RGB24 pixels from the 16-byte chunk k
 // of their 48 bytes: pixel j's byte is source byte 3j + c.
