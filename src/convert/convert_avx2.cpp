@@ -49,18 +49,41 @@ inline V LoadMask(const int8_t (&mask)[16]) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(mask)));
 }
 
+// Each lane's 48 output bytes of its 16 columns, in three parts.
+struct Rgb24Parts {
+    V part[3];
+};
+
 // Columns 16-31 (the high lane) come first in the mirrored row: the three
 // parts' high lanes, then their low lanes, stored 32 bytes at a time.
+inline void StoreRgb24Parts(uint8_t *out, const Rgb24Parts &p) {
+    Store(out, _mm256_permute2x128_si256(p.part[0], p.part[1], 0x31));
+    Store(out + 32, _mm256_permute2x128_si256(p.part[2], p.part[0], 0x21));
+    Store(out + 64, _mm256_permute2x128_si256(p.part[1], p.part[2], 0x20));
+}
+
 inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
     const V low = _mm256_unpacklo_epi8(green, red), high = _mm256_unpackhi_epi8(green, red);
     const auto blueOf = [blue](int part) { return _mm256_shuffle_epi8(blue, LoadMask(kRgb24Store.blue[part])); };
-    const V first = Or(blueOf(0), _mm256_shuffle_epi8(high, LoadMask(kRgb24Store.high[0])));
-    const V second = Or(Or(blueOf(1), _mm256_shuffle_epi8(high, LoadMask(kRgb24Store.high[1]))),
-                        _mm256_shuffle_epi8(low, LoadMask(kRgb24Store.low[1])));
-    const V third = Or(blueOf(2), _mm256_shuffle_epi8(low, LoadMask(kRgb24Store.low[2])));
-    Store(out, _mm256_permute2x128_si256(first, second, 0x31));
-    Store(out + 32, _mm256_permute2x128_si256(third, first, 0x21));
-    Store(out + 64, _mm256_permute2x128_si256(second, third, 0x20));
+    StoreRgb24Parts(out, {{Or(blueOf(0), _mm256_shuffle_epi8(high, LoadMask(kRgb24Store.high[0]))),
+                           Or(Or(blueOf(1), _mm256_shuffle_epi8(high, LoadMask(kRgb24Store.high[1]))),
+                              _mm256_shuffle_epi8(low, LoadMask(kRgb24Store.low[1]))),
+                           Or(blueOf(2), _mm256_shuffle_epi8(low, LoadMask(kRgb24Store.low[2])))}});
+}
+
+// The YUV rows' levels in output byte order (kRgb24Order), each lane its own.
+inline Rgb24Parts Rgb24PartsOfLuma(V luma) {
+    const auto part = [luma](int k) { return _mm256_shuffle_epi8(luma, LoadMask(kRgb24Order.luma[k])); };
+    return {{part(0), part(1), part(2)}};
+}
+
+inline Rgb24Parts Rgb24PartsOfTerms(V red, V green, V blue) {
+    const V redBlue = _mm256_packus_epi16(red, blue);
+    const auto part = [redBlue, green](int k) {
+        return Or(_mm256_shuffle_epi8(redBlue, LoadMask(kRgb24Order.redBlue[k])),
+                  _mm256_shuffle_epi8(green, LoadMask(kRgb24Order.green[k])));
+    };
+    return {{part(0), part(1), part(2)}};
 }
 
 inline V ReverseWords(V v) {

@@ -40,13 +40,39 @@ inline V ReverseWords(V v) {
 // ReverseWords', is read from read-only memory and costs no store.
 inline V Mask(const int8_t (&mask)[16]) { return Load(reinterpret_cast<const uint8_t *>(mask)); }
 
+// The 48 output bytes of 16 columns in order.
+struct Rgb24Parts {
+    V part[3];
+};
+
+inline void StoreRgb24Parts(uint8_t *out, const Rgb24Parts &p) {
+    Store(out, p.part[0]);
+    Store(out + 16, p.part[1]);
+    Store(out + 32, p.part[2]);
+}
+
 inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
     const V low = _mm_unpacklo_epi8(green, red), high = _mm_unpackhi_epi8(green, red);
     const auto blueOf = [blue](int part) { return _mm_shuffle_epi8(blue, Mask(kRgb24Store.blue[part])); };
-    Store(out, Or(blueOf(0), _mm_shuffle_epi8(high, Mask(kRgb24Store.high[0]))));
-    Store(out + 16, Or(Or(blueOf(1), _mm_shuffle_epi8(high, Mask(kRgb24Store.high[1]))),
-                       _mm_shuffle_epi8(low, Mask(kRgb24Store.low[1]))));
-    Store(out + 32, Or(blueOf(2), _mm_shuffle_epi8(low, Mask(kRgb24Store.low[2]))));
+    StoreRgb24Parts(out, {{Or(blueOf(0), _mm_shuffle_epi8(high, Mask(kRgb24Store.high[0]))),
+                           Or(Or(blueOf(1), _mm_shuffle_epi8(high, Mask(kRgb24Store.high[1]))),
+                              _mm_shuffle_epi8(low, Mask(kRgb24Store.low[1]))),
+                           Or(blueOf(2), _mm_shuffle_epi8(low, Mask(kRgb24Store.low[2])))}});
+}
+
+// The YUV rows' levels in output byte order (kRgb24Order).
+inline Rgb24Parts Rgb24PartsOfLuma(V luma) {
+    const auto part = [luma](int k) { return _mm_shuffle_epi8(luma, Mask(kRgb24Order.luma[k])); };
+    return {{part(0), part(1), part(2)}};
+}
+
+inline Rgb24Parts Rgb24PartsOfTerms(V red, V green, V blue) {
+    const V redBlue = _mm_packus_epi16(red, blue);
+    const auto part = [redBlue, green](int k) {
+        return Or(_mm_shuffle_epi8(redBlue, Mask(kRgb24Order.redBlue[k])),
+                  _mm_shuffle_epi8(green, Mask(kRgb24Order.green[k])));
+    };
+    return {{part(0), part(1), part(2)}};
 }
 
 inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StoreWordsMirrored(out, low, high); }

@@ -29,6 +29,27 @@ constexpr Rgb24StoreMasks MakeRgb24StoreMasks() {
 }
 alignas(16) constexpr Rgb24StoreMasks kRgb24Store = MakeRgb24StoreMasks();
 
+// The YUV rows' RGB24 levels in output byte order, per 16-byte part of a
+// lane's 48: the masks that put each output byte's luma term there (a byte
+// per column), and its chroma term, from the red and blue terms packed into
+// one vector (the lane's 8 blocks' red, then their blue) or from green (a
+// 16-bit lane per block).
+struct Rgb24OrderMasks {
+    int8_t luma[3][16], redBlue[3][16], green[3][16];
+};
+constexpr Rgb24OrderMasks MakeRgb24OrderMasks() {
+    Rgb24OrderMasks masks{};
+    for (int part = 0; part < 3; ++part)
+        for (int i = 0; i < 16; ++i) {
+            const int at = 16 * part + i, column = 15 - at / 3, channel = at % 3, block = column / 2;
+            masks.luma[part][i] = int8_t(column);
+            masks.redBlue[part][i] = int8_t(channel == 2 ? block : channel == 0 ? 8 + block : -1);
+            masks.green[part][i] = int8_t(channel == 1 ? 2 * block : -1);
+        }
+    return masks;
+}
+alignas(16) constexpr Rgb24OrderMasks kRgb24Order = MakeRgb24OrderMasks();
+
 // Masks that gather channel c of 16 RGB24 pixels from the 16-byte chunk k
 // of their 48 bytes: pixel j's byte is source byte 3j + c.
 struct Rgb24LoadMasks {
