@@ -37,30 +37,53 @@ inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
     Store(out + 32, _mm256_shuffle_epi8(left, reverseWords));
 }
 
-// Each 128-bit lane shuffles its 16 columns into 48 bytes, reversed: output
-// byte 3k + c of a lane's 48 is channel c of its column 15 - k. The nine
-// masks, picked by part and channel, are a table in memory
-// (converter_constants.h): as a local array of vectors they were stored to
+// Each 128-bit lane shuffles its 16 columns into 48 bytes, reversed:
+// output byte 3k + c of a lane's 48 is channel c of its column 15 - k. Green
+// and red are paired by one unpack first, so that the three parts take
+// seven shuffles instead of nine. The masks are a table in memory
+// (lane_shuffle_masks.h): as a local array of vectors they were stored to
 // the stack on every call, and those stores then waited in the store queue
 // behind the stores to a cold frame. A single literal mask, like
 // reverseWords above, is read from read-only memory and costs no store.
-inline V Rgb24Mask(int part, int channel) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kRgb24Masks[part][channel])));
+inline V LoadMask(const int8_t (&mask)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(mask)));
 }
 
-inline V Rgb24Part(V blue, V green, V red, int part) {
-    return Or(Or(_mm256_shuffle_epi8(blue, Rgb24Mask(part, 0)), _mm256_shuffle_epi8(green, Rgb24Mask(part, 1))),
-              _mm256_shuffle_epi8(red, Rgb24Mask(part, 2)));
-}
+// Each lane's 48 output bytes of its 16 columns, in three parts.
+struct Rgb24Parts {
+    V part[3];
+};
 
 // Columns 16-31 (the high lane) come first in the mirrored row: the three
 // parts' high lanes, then their low lanes, stored 32 bytes at a time.
+inline void StoreRgb24Parts(uint8_t *out, const Rgb24Parts &p) {
+    Store(out, _mm256_permute2x128_si256(p.part[0], p.part[1], 0x31));
+    Store(out + 32, _mm256_permute2x128_si256(p.part[2], p.part[0], 0x21));
+    Store(out + 64, _mm256_permute2x128_si256(p.part[1], p.part[2], 0x20));
+}
+
 inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
-    const V first = Rgb24Part(blue, green, red, 0), second = Rgb24Part(blue, green, red, 1),
-            third = Rgb24Part(blue, green, red, 2);
-    Store(out, _mm256_permute2x128_si256(first, second, 0x31));
-    Store(out + 32, _mm256_permute2x128_si256(third, first, 0x21));
-    Store(out + 64, _mm256_permute2x128_si256(second, third, 0x20));
+    const V low = _mm256_unpacklo_epi8(green, red), high = _mm256_unpackhi_epi8(green, red);
+    const auto blueOf = [blue](int part) { return _mm256_shuffle_epi8(blue, LoadMask(kRgb24Store.blue[part])); };
+    StoreRgb24Parts(out, {{Or(blueOf(0), _mm256_shuffle_epi8(high, LoadMask(kRgb24Store.high[0]))),
+                           Or(Or(blueOf(1), _mm256_shuffle_epi8(high, LoadMask(kRgb24Store.high[1]))),
+                              _mm256_shuffle_epi8(low, LoadMask(kRgb24Store.low[1]))),
+                           Or(blueOf(2), _mm256_shuffle_epi8(low, LoadMask(kRgb24Store.low[2])))}});
+}
+
+// The YUV rows' levels in output byte order (kRgb24Order), each lane its own.
+inline Rgb24Parts Rgb24PartsOfLuma(V luma) {
+    const auto part = [luma](int k) { return _mm256_shuffle_epi8(luma, LoadMask(kRgb24Order.luma[k])); };
+    return {{part(0), part(1), part(2)}};
+}
+
+inline Rgb24Parts Rgb24PartsOfTerms(V red, V green, V blue) {
+    const V redBlue = _mm256_packus_epi16(red, blue);
+    const auto part = [redBlue, green](int k) {
+        return Or(_mm256_shuffle_epi8(redBlue, LoadMask(kRgb24Order.redBlue[k])),
+                  _mm256_shuffle_epi8(green, LoadMask(kRgb24Order.green[k])));
+    };
+    return {{part(0), part(1), part(2)}};
 }
 
 inline V ReverseWords(V v) {
@@ -70,10 +93,6 @@ inline V ReverseWords(V v) {
 }
 
 inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StoreWordsMirrored(out, low, high); }
-
-inline V LoadMask(const int8_t (&mask)[16]) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(mask)));
-}
 
 inline V LoadChannel(V c0, V c1, V c2, int c) {
     const auto &m = kRgb24Load.mask[c];
@@ -93,26 +112,12 @@ inline Channels LoadRgb24(const uint8_t *p) {
     return {LoadChannel(c0, c1, c2, 0), LoadChannel(c0, c1, c2, 1), LoadChannel(c0, c1, c2, 2)};
 }
 
-// 32 RGB24 pixels mirrored: output byte i is source byte
-// 3 (31 - i / 3) + i % 3. Each 16 output bytes need 18 source bytes, read as
-// two loads 2 bytes apart: the low 128-bit lanes give output bytes 0-47 of
-// the block's last 16 pixels, the high lanes the next 48.
-inline V LoadLanes(const uint8_t *high, const uint8_t *low) {
-    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(high), reinterpret_cast<const __m128i *>(low));
-}
+#include "rgb24_mirror_128.inc"
 
-// Output chunk k of both 48-byte halves.
-inline V ReversedPart(const uint8_t *block, int k) {
-    const uint8_t *start = block + kRgb24ReverseStart[k];
-    return Or(_mm256_shuffle_epi8(LoadLanes(start, start + 48), LoadMask(kRgb24Reverse.near[k])),
-              _mm256_shuffle_epi8(LoadLanes(start + 2, start + 50), LoadMask(kRgb24Reverse.far[k])));
-}
-
+// 32 pixels as two blocks of 16: the source's second half first.
 inline void ReverseRgb24(const uint8_t *block, uint8_t *out) {
-    const V first = ReversedPart(block, 0), second = ReversedPart(block, 1), third = ReversedPart(block, 2);
-    Store(out, _mm256_permute2x128_si256(first, second, 0x20));
-    Store(out + 32, _mm256_permute2x128_si256(third, first, 0x30));
-    Store(out + 64, _mm256_permute2x128_si256(second, third, 0x31));
+    MirrorRgb24Sixteen(block + 48, out);
+    MirrorRgb24Sixteen(block, out + 48);
 }
 
 // The unpacks work within 128-bit lanes; the halves are put in order.

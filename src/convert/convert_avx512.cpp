@@ -72,6 +72,8 @@ inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
     }
 }
 
+#include "rgb24_parts_by_channel.inc"
+
 
 struct ReversedWordIndices {
     uint16_t index[32];

@@ -57,6 +57,8 @@ inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
 }
 
 
+#include "rgb24_parts_by_channel.inc"
+
 inline V ReverseWords(V v) { return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E); }
 
 #include "pixel_moves_128.inc"
