@@ -14,6 +14,8 @@ void SetSampling(jpeg_compress_struct &cinfo, JpegSampling sampling) {
     switch (sampling) {
     case JpegSampling::Yuv420: cinfo.comp_info[0].h_samp_factor = 2, cinfo.comp_info[0].v_samp_factor = 2; break;
     case JpegSampling::Yuv422: cinfo.comp_info[0].h_samp_factor = 2, cinfo.comp_info[0].v_samp_factor = 1; break;
+    case JpegSampling::Yuv411: cinfo.comp_info[0].h_samp_factor = 4, cinfo.comp_info[0].v_samp_factor = 1; break;
+    case JpegSampling::Yuv440: cinfo.comp_info[0].h_samp_factor = 1, cinfo.comp_info[0].v_samp_factor = 2; break;
     default: cinfo.comp_info[0].h_samp_factor = 1, cinfo.comp_info[0].v_samp_factor = 1; break;
     }
     for (int c = 1; c < cinfo.num_components; ++c)
@@ -74,6 +76,7 @@ std::vector<uint8_t> EncodeJpeg(const Picture &picture, const JpegEncoding &enco
     cinfo.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     if (encoding.sampling == JpegSampling::Grey) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    if (encoding.sampling == JpegSampling::Rgb) jpeg_set_colorspace(&cinfo, JCS_RGB);
     jpeg_set_quality(&cinfo, encoding.quality, TRUE);
     SetSampling(cinfo, encoding.sampling);
     cinfo.restart_interval = encoding.restartInterval;

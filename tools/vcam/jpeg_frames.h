@@ -11,7 +11,9 @@
 
 namespace vcam {
 
-enum class JpegSampling { Yuv420, Yuv422, Yuv444, Grey, Cmyk };
+// Rgb is coded as red, green and blue components (an Adobe segment with
+// transform 0), the rest as YCbCr or grey.
+enum class JpegSampling { Yuv420, Yuv422, Yuv444, Grey, Cmyk, Yuv411, Yuv440, Rgb };
 
 struct JpegEncoding {
     JpegSampling sampling = JpegSampling::Yuv422;
