@@ -4,7 +4,7 @@
 
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
-#include "convert/top_down_converters.h"
+#include "convert/jpeg_band_converters.h"
 #include "records/camera_formats.h"
 #include "records/mode_limits.h"
 #include "session/capture_window.h"
@@ -23,7 +23,7 @@ struct CameraFormat {
     bool evenWidth;        // chroma shared by pixel pairs
     bool evenHeight;       // chroma shared by row pairs
     int32_t planarFormat;  // the host's code of a planar format, whose converter serves; else 0
-    bool decoded;          // MJPG: decoded by the session, then converted as its RGB24 picture
+    bool decoded;          // MJPG: decoded by the session, a band at a time
 };
 
 // In the order tried after the driver's own. The 4:2:0 formats come first,
@@ -62,9 +62,7 @@ bool ServesNegotiation(int32_t inputFormat) {
 
 bool IsFourcc(uint32_t compression) { return compression != BI_RGB && compression != BI_BITFIELDS; }
 
-// For MJPG, the converter of the decoded picture.
 FrameConverter ConverterFor(const CameraFormat &f, int32_t outputFormat) {
-    if (f.decoded) return FindTopDownRgb24Converter(outputFormat);
     return f.planarFormat ? FindConverter(f.planarFormat, outputFormat) : FindCameraConverter(f.fourcc, outputFormat);
 }
 
@@ -82,8 +80,10 @@ bool TryFormat(CaptureDevice &device, const CameraFormat &f, uint32_t compressio
     const int32_t w = device.mode.captureWidth;
     const int32_t h = device.mode.captureHeight;
     if ((f.evenWidth && w % 2 != 0) || (f.evenHeight && h % 2 != 0)) return false;
-    const FrameConverter converter = ConverterFor(f, device.mode.outputFormat);
-    if (!converter) return false;
+    // MJPG frames go through the band converters instead of a converter.
+    const FrameConverter converter = f.decoded ? nullptr : ConverterFor(f, device.mode.outputFormat);
+    const JpegRowRoutines mjpgRows = f.decoded ? FindJpegRowRoutines(device.mode.outputFormat) : JpegRowRoutines{};
+    if (f.decoded ? !mjpgRows.bgr : !converter) return false;
     std::memcpy(device.format, device.savedFormat, device.formatSize);
     BITMAPINFOHEADER &sent = *device.format;
     sent.biWidth = w;
@@ -99,6 +99,7 @@ bool TryFormat(CaptureDevice &device, const CameraFormat &f, uint32_t compressio
         back.biCompression != compression)
         return false;
     device.converter = converter;
+    device.mjpgRows = mjpgRows;
     device.frameBytes = FrameBytesOf(f, w, h);
     return true;
 }

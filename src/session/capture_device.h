@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <vfw.h>
 
+#include "convert/jpeg_band_converters.h"
 #include "records/records.h"
 
 namespace qnvfw {
@@ -29,9 +30,11 @@ struct CaptureDevice {
     BITMAPINFOHEADER *savedFormat;        // owned block: the driver's own format
     bool formatSaved;                     // the current session read savedFormat
     uint32_t frameBytes;                  // bytes of a captured frame the converter reads; 0 for MJPG
-    // With MJPG negotiated, from open to close: each frame is decoded into
-    // its picture, which the converter then reads. Null otherwise.
+    // With MJPG negotiated, from open to close: each frame is decoded a band
+    // at a time, each band converted into the slot by mjpgRows, and the
+    // converter is null. Null otherwise.
     MjpgDecoder *mjpg;
+    JpegRowRoutines mjpgRows;
     FrameConverter converter;
     FrameScaler scaler;
     CaptureBuffer slots[kSlotCount];

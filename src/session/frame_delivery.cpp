@@ -19,7 +19,7 @@ std::atomic_ref<T> Shared(T &word) {
 struct FrameJob {
     CaptureDevice *device;
     const uint8_t *source;
-    uint32_t bytesUsed;   // the header's dwBytesUsed
+    uint32_t bytesUsed;   // MJPG: the bytes of the frame the decoder may read
     CaptureBuffer *slot;  // taken for this frame and neither pending nor given back yet
 };
 
@@ -30,17 +30,19 @@ void ProcessFrame(void *context) {
     const int32_t h = device.mode.captureHeight;
     job.slot = TakeFreeSlot(device);
     if (!job.slot) return;
-    const uint8_t *source = job.source;
     if (device.mjpg) {
-        // A frame that is no whole picture at the capture size is dropped.
-        source = DecodeMjpgFrame(device.mjpg, job.source, job.bytesUsed);
-        if (!source) {
+        // A frame that is no whole picture at the capture size is dropped,
+        // and so is one that goes bad after some of its bands were written:
+        // the slot goes back free with nothing delivered.
+        JpegBandTarget target{device.mjpgRows, job.slot->pixels, uint32_t(w)};
+        if (!DecodeMjpgFrame(device.mjpg, job.source, job.bytesUsed, ConvertJpegBand, &target)) {
             Shared(job.slot->inUse).store(0, std::memory_order_release);
             job.slot = nullptr;
             return;
         }
+    } else {
+        device.converter(job.slot, job.source, device.palette.entries, w, h);
     }
-    device.converter(job.slot, source, device.palette.entries, w, h);
     device.scaler(job.slot, w, h);
     // The slot now goes to the host or back to the free ones, not to the
     // fault path; nothing below can fault.
@@ -60,6 +62,15 @@ uint32_t ReportedFrameBytes(const VIDEOHDR &header, uint32_t wholeFrame) {
     if (header.dwBytesUsed != 0) return header.dwBytesUsed;
     if (header.dwBufferLength != 0) return header.dwBufferLength;
     return wholeFrame;
+}
+
+// The bytes of an MJPG frame the decoder may read: dwBytesUsed, but no more
+// than the buffer holds where its length is given (a driver that reports
+// more would have the decoder read past the buffer). 0, no bytes, drops the
+// frame.
+uint32_t MjpgFrameBytes(const VIDEOHDR &header) {
+    if (header.dwBufferLength != 0 && header.dwBytesUsed > header.dwBufferLength) return header.dwBufferLength;
+    return header.dwBytesUsed;
 }
 
 }  // namespace
@@ -90,7 +101,7 @@ void HandleFrame(CaptureDevice &device, const VIDEOHDR &header) {
     // The converter reads a whole frame and checks nothing: a shorter one
     // is dropped here.
     if (ReportedFrameBytes(header, device.frameBytes) < device.frameBytes) return;
-    FrameJob job{&device, header.lpData, header.dwBytesUsed, nullptr};
+    FrameJob job{&device, header.lpData, MjpgFrameBytes(header), nullptr};
     uint32_t code = 0;
     if (RunGuarded(ProcessFrame, &job, code)) return;
     RecordFault(device, code);

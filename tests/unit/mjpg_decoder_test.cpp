@@ -236,8 +236,8 @@ TEST(MjpgFrame, WithBytesBetweenSegmentsIsDecoded) {
     EXPECT_EQ(session.pixels, Expected(ReferenceBgr(whole), 64, 48, PixelFormatRgb24));
 }
 
-// The segments of a frame before its coded data, as (offset, length with
-// the marker) pairs; the offset of the coded data last.
+// The segments of a frame up to its SOS, each with its offset, its length
+// with the marker and its marker code.
 struct Segment {
     size_t at, bytes;
     uint8_t code;
@@ -252,17 +252,6 @@ std::vector<Segment> SegmentsOf(const std::vector<uint8_t> &frame) {
         at += bytes;
     }
     return segments;
-}
-
-std::vector<uint8_t> WithoutSegments(const std::vector<uint8_t> &frame, uint8_t code) {
-    std::vector<uint8_t> out(frame.begin(), frame.begin() + 2);
-    size_t copied = 2;
-    for (const Segment &s : SegmentsOf(frame)) {
-        if (s.code != code) out.insert(out.end(), frame.begin() + long(s.at), frame.begin() + long(s.at + s.bytes));
-        copied = s.at + s.bytes;
-    }
-    out.insert(out.end(), frame.begin() + long(copied), frame.end());
-    return out;
 }
 
 // The frame's Huffman tables moved from slots 0 and 1 to 2 and 3: each DHT
@@ -325,9 +314,9 @@ std::vector<DropCase> DropCases() {
         whole("OtherHeight", Frame(w, h - 8)),
         whole("FourComponents", Frame(w, h, cmyk)),
         whole("NotAJpeg", std::vector<uint8_t>(500, 0x5A)),
-        whole("NoQuantisationTables", WithoutSegments(good, 0xDB)),
+        whole("NoQuantisationTables", vcam::WithoutSegments(good, 0xDB)),
         whole("HuffmanSlots2And3NotDefined",
-              WithoutSegments(WithHuffmanTablesInSlots2And3(Frame(w, h, Encoding(JpegSampling::Yuv422, true))), 0xC4)),
+              vcam::WithoutSegments(WithHuffmanTablesInSlots2And3(Frame(w, h, Encoding(JpegSampling::Yuv422, true))), 0xC4)),
     };
 }
 
@@ -369,8 +358,8 @@ TEST(MjpgDecoder, DecodesEachFrameFromItsOwnTablesOnly) {
     const std::vector<uint8_t> good = Frame(64, 48);
     const std::vector<uint8_t> inSlots2And3 =
         WithHuffmanTablesInSlots2And3(Frame(64, 48, Encoding(JpegSampling::Yuv422, true), 3));
-    const std::vector<uint8_t> withoutQuantisation = WithoutSegments(good, 0xDB);
-    const std::vector<uint8_t> withoutHuffman = WithoutSegments(inSlots2And3, 0xC4);
+    const std::vector<uint8_t> withoutQuantisation = vcam::WithoutSegments(good, 0xDB);
+    const std::vector<uint8_t> withoutHuffman = vcam::WithoutSegments(inSlots2And3, 0xC4);
     Session session(64, 48, PixelFormatRgb24);
     EXPECT_FALSE(session.Decode(withoutQuantisation));
     EXPECT_FALSE(session.Decode(withoutHuffman));

@@ -1,5 +1,6 @@
 #include "jpeg_frames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,6 +38,21 @@ size_t FindSegment(const std::vector<uint8_t> &frame, uint8_t code) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> WithoutSegments(const std::vector<uint8_t> &frame, uint8_t code) {
+    std::vector<uint8_t> out(frame.begin(), frame.begin() + 2);
+    size_t at = 2;
+    while (at + 4 <= frame.size()) {
+        const size_t bytes = 2 + (size_t(frame[at + 2]) << 8 | frame[at + 3]);
+        const bool last = frame[at + 1] == 0xDA;
+        if (frame[at + 1] != code)
+            out.insert(out.end(), frame.begin() + long(at), frame.begin() + long(std::min(at + bytes, frame.size())));
+        at += bytes;
+        if (last) break;
+    }
+    if (at < frame.size()) out.insert(out.end(), frame.begin() + long(at), frame.end());
+    return out;
+}
 
 void DamageJpeg(JpegDamage damage, std::vector<uint8_t> &frame) {
     switch (damage) {

@@ -42,4 +42,8 @@ enum class JpegDamage : uint32_t {
 // Damages a frame that EncodeJpeg made.
 void DamageJpeg(JpegDamage damage, std::vector<uint8_t> &frame);
 
+// The frame with its segments of marker `code` (0xDB for DQT, 0xC4 for DHT)
+// before the coded data left out.
+std::vector<uint8_t> WithoutSegments(const std::vector<uint8_t> &frame, uint8_t code);
+
 }  // namespace vcam
