@@ -40,9 +40,9 @@ void Describe(const std::vector<BenchCase> &cases) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const BenchCase &c = cases[i];
         std::printf("  {\"name\": \"%s\", \"row\": \"%s\", \"tier\": \"%s\", \"picked\": %s, \"peers\": %s, "
-                    "\"input_bytes\": %zu, \"output_bytes\": %zu, \"output_pixels\": %u}%s\n",
+                    "\"input_bytes\": %zu, \"output_bytes\": %zu, \"output_pixels\": %u, \"coded_bytes\": %zu}%s\n",
                     c.name.c_str(), c.row.c_str(), c.tier.c_str(), c.picked ? "true" : "false",
-                    JsonList(c.peers).c_str(), c.inputBytes, c.outputBytes, c.outputPixels,
+                    JsonList(c.peers).c_str(), c.inputBytes, c.outputBytes, c.outputPixels, c.codedBytes,
                     i + 1 < cases.size() ? "," : "");
     }
     std::printf("]\n");

@@ -22,6 +22,7 @@ struct BenchCase {
     uint32_t outputPixels;
     std::function<void(uint8_t *input, uint8_t *output)> run;
     bool picked = false;  // the tier the lookups pick on this machine
+    size_t codedBytes = 0;  // MJPG: the compressed frame's bytes
 };
 
 // This project's converters, scalers and per-frame pipelines, every tier the

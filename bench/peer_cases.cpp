@@ -367,10 +367,11 @@ void AddLibyuvHeldToTiers(std::vector<BenchCase> &cases) {
 }  // namespace
 
 // The MJPG frames of the session's cases through libjpeg-turbo alone (the
-// same build, decoding to BGR with the accurate integer IDCT into its own
-// buffer), through libyuv's MJPGToARGB and its ARGB step (libyuv decodes
-// with the libjpeg in the program, this one), and through FFmpeg's MJPEG
-// decoder and swscale. Each keeps its decoder from frame to frame.
+// same build, decoding to BGR with the accurate integer IDCT), through
+// libyuv's MJPGToARGB and its ARGB step (libyuv decodes with the libjpeg in
+// the program, this one), and through FFmpeg's MJPEG decoder and swscale.
+// Each keeps its decoder from frame to frame and writes, as the session
+// does, into buffers allocated as its slots are.
 struct JpegDecompressor {
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr errors{};
@@ -394,56 +395,67 @@ struct FfmpegDecoder {
 };
 
 void AddMjpgPeers(std::vector<BenchCase> &cases) {
-    for (const MjpgSize &size : kMjpgSizes) {
-        const Size in{size.w, size.h};
-        const std::string at = '/' + SizeName(in);
-        const uint32_t pixels = uint32_t(size.w * size.h);
-        const auto jpeg = std::make_shared<const std::vector<uint8_t>>(WebcamJpeg(size.w, size.h));
-        const auto libjpeg = std::make_shared<JpegDecompressor>();
-        cases.push_back(Peer("peer/libjpeg decode-BGR" + at, 0, size_t(pixels) * 3, pixels,
-                             [jpeg, libjpeg](uint8_t *, uint8_t *output) {
-                                 jpeg_decompress_struct &cinfo = libjpeg->cinfo;
-                                 jpeg_mem_src(&cinfo, jpeg->data(), jpeg->size());
-                                 jpeg_read_header(&cinfo, TRUE);
-                                 cinfo.out_color_space = JCS_EXT_BGR;
-                                 cinfo.dct_method = JDCT_ISLOW;
-                                 jpeg_start_decompress(&cinfo);
-                                 while (cinfo.output_scanline < cinfo.output_height) {
-                                     JSAMPROW row = output + size_t(cinfo.output_scanline) * cinfo.output_width * 3;
-                                     jpeg_read_scanlines(&cinfo, &row, 1);
-                                 }
-                                 jpeg_finish_decompress(&cinfo);
-                             }));
-        const auto argb = Scratch(size_t(pixels) * 4);
-        for (const bool rgb565 : {true, false}) {
-            cases.push_back(Peer(std::string("peer/libyuv MJPGToARGB+ARGBTo") + (rgb565 ? "RGB565" : "RGB24") + at, 0,
-                                 size_t(pixels) * (rgb565 ? 2 : 3), pixels,
-                                 [jpeg, argb, in, rgb565](uint8_t *, uint8_t *output) {
-                                     libyuv::MJPGToARGB(jpeg->data(), jpeg->size(), argb.get(), in.w * 4, in.w, in.h,
-                                                        in.w, in.h);
-                                     if (rgb565)
-                                         libyuv::ARGBToRGB565(argb.get(), in.w * 4, output, in.w * 2, in.w, in.h);
-                                     else
-                                         libyuv::ARGBToRGB24(argb.get(), in.w * 4, output, in.w * 3, in.w, in.h);
+    using ArgbToPacked = int (*)(const uint8_t *, int, uint8_t *, int, int, int);
+    struct Output {
+        const char *libyuv;
+        ArgbToPacked argbTo;
+        const char *ffmpeg;
+        AVPixelFormat to;
+        int bytesPerPixel;
+    };
+    const Output outputs[] = {{"RGB24", libyuv::ARGBToRGB24, "BGR24", AV_PIX_FMT_BGR24, 3},
+                              {"RGB565", libyuv::ARGBToRGB565, "RGB565LE", AV_PIX_FMT_RGB565LE, 2},
+                              {"ARGB1555", libyuv::ARGBToARGB1555, "RGB555LE", AV_PIX_FMT_RGB555LE, 2}};
+    for (const MjpgSize &size : kMjpgSizes)
+        for (const bool textured : kMjpgTextured) {
+            const Size in{size.w, size.h};
+            const std::string at = MjpgAt(size, textured);
+            const uint32_t pixels = uint32_t(size.w * size.h);
+            const auto jpeg = std::make_shared<const std::vector<uint8_t>>(WebcamJpeg(size, textured));
+            const auto libjpeg = std::make_shared<JpegDecompressor>();
+            const std::shared_ptr<uint8_t> bgr = SlotLikeBuffer(size_t(pixels) * 3);
+            cases.push_back(Peer("peer/libjpeg decode-BGR" + at, 0, size_t(pixels) * 3, pixels,
+                                 [jpeg, libjpeg, bgr](uint8_t *, uint8_t *) {
+                                     jpeg_decompress_struct &cinfo = libjpeg->cinfo;
+                                     jpeg_mem_src(&cinfo, jpeg->data(), jpeg->size());
+                                     jpeg_read_header(&cinfo, TRUE);
+                                     cinfo.out_color_space = JCS_EXT_BGR;
+                                     cinfo.dct_method = JDCT_ISLOW;
+                                     jpeg_start_decompress(&cinfo);
+                                     while (cinfo.output_scanline < cinfo.output_height) {
+                                         JSAMPROW row = bgr.get() + size_t(cinfo.output_scanline) * cinfo.output_width * 3;
+                                         jpeg_read_scanlines(&cinfo, &row, 1);
+                                     }
+                                     jpeg_finish_decompress(&cinfo);
                                  }));
-            const auto ffmpeg = std::make_shared<FfmpegDecoder>();
-            const AVPixelFormat to = rgb565 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR24;
-            // The webcam's frames decode to full-range 4:2:2.
-            const auto context = Context(in, AV_PIX_FMT_YUVJ422P, in, to);
-            cases.push_back(Peer(std::string("peer/FFmpeg mjpeg+swscale-") + (rgb565 ? "RGB565LE" : "BGR24") + at, 0,
-                                 size_t(pixels) * (rgb565 ? 2 : 3), pixels,
-                                 [jpeg, ffmpeg, context, in, to](uint8_t *, uint8_t *output) {
-                                     ffmpeg->packet->data = const_cast<uint8_t *>(jpeg->data());
-                                     ffmpeg->packet->size = int(jpeg->size());
-                                     avcodec_send_packet(ffmpeg->context, ffmpeg->packet);
-                                     if (avcodec_receive_frame(ffmpeg->context, ffmpeg->frame) != 0) return;
-                                     uint8_t *outputs[4] = {output, nullptr, nullptr, nullptr};
-                                     int outputStrides[4] = {in.w * BytesPerPixel(to), 0, 0, 0};
-                                     sws_scale(context.get(), ffmpeg->frame->data, ffmpeg->frame->linesize, 0, in.h,
-                                               outputs, outputStrides);
-                                 }));
+            const std::shared_ptr<uint8_t> argb = SlotLikeBuffer(size_t(pixels) * 4);
+            for (const Output &output : outputs) {
+                const std::shared_ptr<uint8_t> out = SlotLikeBuffer(size_t(pixels) * output.bytesPerPixel);
+                cases.push_back(Peer(std::string("peer/libyuv MJPGToARGB+ARGBTo") + output.libyuv + at, 0,
+                                     size_t(pixels) * output.bytesPerPixel, pixels,
+                                     [jpeg, argb, out, in, output](uint8_t *, uint8_t *) {
+                                         libyuv::MJPGToARGB(jpeg->data(), jpeg->size(), argb.get(), in.w * 4, in.w,
+                                                            in.h, in.w, in.h);
+                                         output.argbTo(argb.get(), in.w * 4, out.get(), in.w * output.bytesPerPixel,
+                                                       in.w, in.h);
+                                     }));
+                const auto ffmpeg = std::make_shared<FfmpegDecoder>();
+                // The webcam's frames decode to full-range 4:2:2.
+                const auto context = Context(in, AV_PIX_FMT_YUVJ422P, in, output.to);
+                cases.push_back(Peer(std::string("peer/FFmpeg mjpeg+swscale-") + output.ffmpeg + at, 0,
+                                     size_t(pixels) * output.bytesPerPixel, pixels,
+                                     [jpeg, ffmpeg, context, out, in, output](uint8_t *, uint8_t *) {
+                                         ffmpeg->packet->data = const_cast<uint8_t *>(jpeg->data());
+                                         ffmpeg->packet->size = int(jpeg->size());
+                                         avcodec_send_packet(ffmpeg->context, ffmpeg->packet);
+                                         if (avcodec_receive_frame(ffmpeg->context, ffmpeg->frame) != 0) return;
+                                         uint8_t *planes[4] = {out.get(), nullptr, nullptr, nullptr};
+                                         int strides[4] = {in.w * output.bytesPerPixel, 0, 0, 0};
+                                         sws_scale(context.get(), ffmpeg->frame->data, ffmpeg->frame->linesize, 0,
+                                                   in.h, planes, strides);
+                                     }));
+            }
         }
-    }
 }
 
 std::vector<BenchCase> PeerCases() {

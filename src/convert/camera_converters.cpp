@@ -1,7 +1,6 @@
 #include "camera_converters.h"
 
 #include "records/format_table.h"
-#include "top_down_converters.h"
 
 namespace qnvfw {
 
@@ -17,9 +16,6 @@ constinit const CameraConverterRow kRows[] = {
     {FourccNv12, PixelFormatRgb555, &ConvertNv12ToRgb555},
     {FourccNv12, PixelFormatRgb565, &ConvertNv12ToRgb565},
     {FourccNv12, PixelFormatRgb24, &ConvertNv12ToRgb24},
-    {FourccMjpg, PixelFormatRgb555, &ConvertTopDownRgb24ToRgb555},
-    {FourccMjpg, PixelFormatRgb565, &ConvertTopDownRgb24ToRgb565},
-    {FourccMjpg, PixelFormatRgb24, &ConvertTopDownRgb24ToRgb24},
 };
 
 }  // namespace

@@ -37,8 +37,8 @@ inline constexpr ConverterEntry ConvertNv12ToRgb565 =
 inline constexpr ConverterEntry ConvertNv12ToRgb24 =
     QNVFW_WALK_ENTRY(ConvertNv12Frame, Nv12ToRgb24MirrorRowPair, 3);
 
-// One row per pair of camera format and output format; MJPG's rows are
-// those of its decoded picture (top_down_converters.h).
+// One row per pair of camera format and output format. MJPG has none: its
+// frames are converted a band at a time (jpeg_band_converters.h).
 struct CameraConverterRow {
     uint32_t fourcc;
     int32_t output;

@@ -14,6 +14,8 @@
 #include "converter_constants.h"
 #include "frame_walks.h"
 #include "grey4_runs.h"
+#include "jpeg_row_constants.h"
+#include "jpeg_rows.h"
 #include "packed_runs.h"
 #include "records/records.h"
 #include "yuv_fixed_point.h"
@@ -173,6 +175,7 @@ namespace narrower = avx2;
 #include "packed_runs_kernel.inc"
 #include "grey4_runs_kernel.inc"
 #include "grey4_rgb16_runs_kernel.inc"
+#include "jpeg_rows_kernel.inc"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "converter_constants.h"
 #include "frame_walks.h"
 #include "grey4_runs.h"
+#include "jpeg_row_constants.h"
+#include "jpeg_rows.h"
 #include "packed_runs.h"
 #include "simd/rgb24_lanes_sse2.h"
 #include "yuv_fixed_point.h"
@@ -110,6 +112,7 @@ namespace narrower = scalar;
 #include "packed_runs_kernel.inc"
 #include "grey4_runs_kernel.inc"
 #include "grey4_rgb16_runs_kernel.inc"
+#include "jpeg_rows_kernel.inc"
 
 }  // namespace qnvfw::sse2
 

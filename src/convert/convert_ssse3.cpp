@@ -9,6 +9,8 @@
 #include "converter_constants.h"
 #include "frame_walks.h"
 #include "grey4_runs.h"
+#include "jpeg_row_constants.h"
+#include "jpeg_rows.h"
 #include "lane_shuffle_masks.h"
 #include "packed_runs.h"
 #include "yuv_fixed_point.h"
@@ -106,6 +108,7 @@ namespace narrower = sse2;
 #include "camera_rows_kernel.inc"
 #include "packed_runs_kernel.inc"
 #include "grey4_runs_kernel.inc"
+#include "jpeg_rows_kernel.inc"
 
 }  // namespace qnvfw::ssse3
 

@@ -24,8 +24,8 @@ FrameConverter FindConverter(int32_t input, int32_t output);
 
 // The routine that turns frames of `source` into `output`: for the host's
 // formats their served row's (FindConverter), for the camera formats their
-// row of the camera table (for MJPG, that of its decoded picture). The
-// widest runnable version; null when the pair is not served.
+// row of the camera table. The widest runnable version; null when the pair
+// is not served, and for MJPG, whose frames go through the band converters.
 FrameConverter FindFrameConverter(const FormatFacts &source, int32_t output);
 
 }  // namespace qnvfw

@@ -30,14 +30,26 @@ typedef struct JpegGuard {
  * small for libjpeg's own records. */
 int CreateGuardedDecompressor(struct jpeg_decompress_struct *decompressor, JpegGuard *guard, JpegArena *arena);
 
-/* Decodes the `bytes` bytes at `frame`, a baseline or extended sequential
- * JPEG of exactly `width` x `height` pixels in one or three components,
- * into `bgr`: top row first, rows back to back, three bytes blue, green, red
- * a pixel, as libjpeg's accurate integer IDCT and default upsampling give
- * them. 1 when the whole picture is there; 0 with `bgr` in any state when
- * the frame is not such a picture, or its data is cut short or corrupt. */
-int DecodeGuardedFrame(struct jpeg_decompress_struct *decompressor, const unsigned char *frame, unsigned long bytes,
-                       unsigned width, unsigned height, unsigned char *bgr);
+/* Reads the header of the `bytes` bytes at `frame`, a baseline or extended
+ * sequential JPEG of exactly `width` x `height` pixels in one or three
+ * components. The frame decodes from its own tables only: every component's
+ * quantisation table must come from a DQT segment of this frame, and the
+ * Huffman tables are the frame's own DHT segments' or, in slots 0 and 1,
+ * the standard ones; a slot 2 or 3 the frame does not define stops the
+ * decode where it is used. 1 when the header is read and fits; 0, with the
+ * image abandoned, when it does not. */
+int ReadGuardedHeader(struct jpeg_decompress_struct *decompressor, const unsigned char *frame, unsigned long bytes,
+                      unsigned width, unsigned height);
+
+/* libjpeg's steps of one image after the header, each 1 when it went
+ * through and 0, with the image abandoned, on a fatal error or on data that
+ * ended early or is corrupt. */
+int StartGuardedDecompress(struct jpeg_decompress_struct *decompressor);
+int ReadGuardedRawData(struct jpeg_decompress_struct *decompressor, JSAMPIMAGE planes, unsigned lines);
+/* `read` gets the number of scanlines read; 0 read is a failure. */
+int ReadGuardedScanlines(struct jpeg_decompress_struct *decompressor, JSAMPARRAY rows, unsigned lines,
+                         unsigned *read);
+int FinishGuardedDecompress(struct jpeg_decompress_struct *decompressor);
 
 #ifdef __cplusplus
 }

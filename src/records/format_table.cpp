@@ -43,7 +43,8 @@ uint32_t FrameBytesOf(const FormatFacts &format, int32_t w, int32_t h) {
     const uint64_t width = uint64_t(w), height = uint64_t(h);
     uint64_t bytes = 0;
     switch (format.frame) {
-    case FrameLayout::None: return 0;
+    case FrameLayout::None:
+    case FrameLayout::Decoded: return 0;
     case FrameLayout::PaddedRows:
         bytes = uint64_t(DibRowBytes(uint32_t(w), format.bits)) * (height - 1) + (width * format.bits + 7) / 8;
         break;
@@ -54,7 +55,6 @@ uint32_t FrameBytesOf(const FormatFacts &format, int32_t w, int32_t h) {
         bytes = width * height + (rowPairs ? (rowPairs - 1) * chromaStride + width / 2 * 2 : 0);
         break;
     }
-    case FrameLayout::Decoded: bytes = width * height * 3; break;
     }
     return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(bytes);
 }

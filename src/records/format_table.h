@@ -24,7 +24,8 @@ inline constexpr uint32_t FourccYuyv = FourCC('Y', 'U', 'Y', 'V');
 inline constexpr uint32_t FourccUyvy = FourCC('U', 'Y', 'V', 'Y');
 // 4:2:0, a luma plane then one plane of interleaved U, V at half height.
 inline constexpr uint32_t FourccNv12 = FourCC('N', 'V', '1', '2');
-// Motion JPEG: decoded by the session, then converted as its picture.
+// Motion JPEG: decoded by the session a band at a time, each band converted
+// into the slot.
 inline constexpr uint32_t FourccMjpg = FourCC('M', 'J', 'P', 'G');
 // The planar 4:2:0 formats, which have PixelFormat codes; IYUV is I420.
 inline constexpr uint32_t FourccI420 = FourCC('I', '4', '2', '0');
@@ -39,8 +40,7 @@ enum class FrameLayout : uint8_t {
     PackedRows,  // top-down rows of w pixels of bits / 8 bytes, back to back
     Nv12,        // a w x h luma plane, then a row of U, V pairs (w rounded up to even) a row pair,
                  // the last up to its last whole pair
-    Decoded,     // compressed frames of their own length, decoded first; the converter reads the
-                 // decoded picture, w x h pixels of RGB24
+    Decoded,     // compressed frames of their own length, which the decoder checks as it reads
 };
 
 struct FormatFacts {
@@ -107,9 +107,8 @@ uint32_t FoldFourccAlias(uint32_t fourcc);
 const FormatFacts *FormatOfFourcc(uint32_t fourcc);
 
 // Bytes of a w x h frame of the format that its converter reads, up to the
-// last byte it reads (FrameLayout); for a decoded format those of its
-// picture. 0 for formats without a converter and for sizes that are not
-// positive; 0xFFFFFFFF where the size does not fit 32 bits, which no frame
+// last byte it reads (FrameLayout). 0 for decoded formats, for formats
+// without a converter and for sizes that are not positive; 0xFFFFFFFF where the size does not fit 32 bits, which no frame
 // reaches.
 uint32_t FrameBytesOf(const FormatFacts &format, int32_t w, int32_t h);
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <vfw.h>
 
+#include "convert/jpeg_band_converters.h"
 #include "records/records.h"
 #include "session/frame_route.h"
 

@@ -19,7 +19,7 @@ std::atomic_ref<T> Shared(T &word) {
 struct FrameJob {
     CaptureDevice *device;
     const uint8_t *source;
-    uint32_t bytesUsed;   // the header's dwBytesUsed
+    uint32_t bytesUsed;   // MJPG: the bytes of the frame the decoder may read
     CaptureBuffer *slot;  // taken for this frame and neither pending nor given back yet
 };
 
@@ -54,6 +54,15 @@ uint32_t ReportedFrameBytes(const VIDEOHDR &header, uint32_t wholeFrame) {
     if (header.dwBytesUsed != 0) return header.dwBytesUsed;
     if (header.dwBufferLength != 0) return header.dwBufferLength;
     return wholeFrame;
+}
+
+// The bytes of an MJPG frame the decoder may read: dwBytesUsed, but no more
+// than the buffer holds where its length is given (a driver that reports
+// more would have the decoder read past the buffer). 0, no bytes, drops the
+// frame.
+uint32_t MjpgFrameBytes(const VIDEOHDR &header) {
+    if (header.dwBufferLength != 0 && header.dwBytesUsed > header.dwBufferLength) return header.dwBufferLength;
+    return header.dwBytesUsed;
 }
 
 }  // namespace
@@ -91,7 +100,7 @@ void HandleFrame(CaptureDevice &device, const VIDEOHDR &header) {
     // is dropped here.
     const uint32_t frameBytes = device.route.frameBytes;
     if (ReportedFrameBytes(header, frameBytes) < frameBytes) return;
-    FrameJob job{&device, header.lpData, header.dwBytesUsed, nullptr};
+    FrameJob job{&device, header.lpData, MjpgFrameBytes(header), nullptr};
     uint32_t code = 0;
     if (RunGuarded(ProcessFrame, &job, code)) return;
     RecordFault(device, code);

@@ -1,11 +1,12 @@
 // The route a captured frame takes to the host's pixel format at capture
 // size, decided once at open from the format the driver agreed on: convert
-// it, or decode it and convert the picture. The frame path calls the
+// it, or decode it a band at a time, each band converted into the slot. The frame path calls the
 // route's step and nothing else. Portable: no Windows headers.
 #pragma once
 
 #include <cstdint>
 
+#include "convert/jpeg_band_converters.h"
 #include "qnvfw.h"
 #include "records/format_table.h"
 #include "records/records.h"
@@ -23,10 +24,11 @@ using FrameStep = bool (*)(const FrameRoute &route, CaptureBuffer *slot, const u
 
 struct FrameRoute {
     FrameStep step;            // null when the formats are not served
-    FrameConverter converter;  // of the frame, or of its decoded picture
+    FrameConverter converter;  // of a converted route; else null
     // A frame shorter than this is dropped before the step: the bytes the
     // converter reads. 0 for decoded frames, which the decoder checks.
     uint32_t frameBytes;
+    JpegRowRoutines bands;     // of a decoded route, for its bands; else null
     MjpgDecoder *decoder;      // decoded routes, from OpenFrameRoute to CloseFrameRoute; else null
 };
 

@@ -5,7 +5,6 @@
 
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
-#include "convert/top_down_converters.h"
 #include "convert_guarded.h"
 #include "records/format_table.h"
 #include "records/mode_limits.h"
@@ -45,9 +44,9 @@ TEST(CameraFormats, FrameBytesEndAtTheLastByteRead) {
         {FourccNv12, 640, 480, 460800}, {FourccNv12, 1280, 720, 1382400}, {FourccNv12, 4, 3, 16},
         {FourccNv12, 5, 4, 20 + 6 + 4}, {FourccNv12, 5, 5, 25 + 6 + 4}, {FourccNv12, 4, 1, 4},
         {FourccNv12, 1, 2, 2},
-        // MJPG's converter reads the decoded picture; the planar formats
-        // are the host's.
-        {FourccMjpg, 640, 480, 921600}, {FourccI420, 640, 480, 460800}, {FourccIyuv, 5, 4, 20 + 5 + 4},
+        // MJPG's frames are as long as their data, which the decoder checks;
+        // the planar formats are the host's.
+        {FourccMjpg, 640, 480, 0}, {FourccI420, 640, 480, 460800}, {FourccIyuv, 5, 4, 20 + 5 + 4},
         {FourccYv12, 640, 480, 460800},
         // No format, or no frame.
         {0, 640, 480, 0}, {FourCC('A', 'B', 'C', 'D'), 64, 48, 0},
@@ -60,8 +59,9 @@ TEST(CameraFormats, FrameBytesEndAtTheLastByteRead) {
                                                                   << "x" << c.h;
 }
 
-// One lookup for every source: the camera rows, MJPG's decoded picture and
-// the host's planar formats by their FOURCC.
+// One lookup for every source: the camera rows and the host's planar
+// formats by their FOURCC; MJPG has none, as its bands have converters of
+// their own.
 TEST(CameraConverters, FindServesEachFormatAndOutputPairOnce) {
     struct Case { uint32_t fourcc; int32_t output; const ConverterEntry *converter; };
     const Case cases[] = {
@@ -70,8 +70,7 @@ TEST(CameraConverters, FindServesEachFormatAndOutputPairOnce) {
         {FourccUyvy, PixelFormatRgb555, &ConvertUyvyToRgb555}, {FourccUyvy, PixelFormatRgb565, &ConvertUyvyToRgb565},
         {FourccUyvy, PixelFormatRgb24, &ConvertUyvyToRgb24},   {FourccNv12, PixelFormatRgb555, &ConvertNv12ToRgb555},
         {FourccNv12, PixelFormatRgb565, &ConvertNv12ToRgb565}, {FourccNv12, PixelFormatRgb24, &ConvertNv12ToRgb24},
-        {FourccMjpg, PixelFormatRgb24, &ConvertTopDownRgb24ToRgb24},
-        {FourccMjpg, PixelFormatRgb555, &ConvertTopDownRgb24ToRgb555},
+        {FourccMjpg, PixelFormatRgb24, nullptr},
         {FourccI420, PixelFormatRgb565, &ConvertYuv420ToRgb565},
         {FourccIyuv, PixelFormatRgb565, &ConvertYuv420ToRgb565},
         {FourccYv12, PixelFormatRgb24, &ConvertYv12ToRgb24},

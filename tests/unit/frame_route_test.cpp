@@ -83,27 +83,29 @@ TEST(FrameRoute, UnservedPairsHaveNoStep) {
     }
 }
 
-// MJPG: decoded first, at the frame's own length, into the picture its
-// converter reads; a frame the decoder refuses is dropped, the slot as it
-// was.
-TEST(FrameRoute, MjpgDecodesThenConverts) {
+// MJPG: decoded at the frame's own length, its bands converted into the
+// slot by the output's band routines; a frame the decoder refuses is
+// dropped.
+TEST(FrameRoute, MjpgDecodesInBandsIntoTheSlot) {
     constexpr int32_t w = 64, h = 48;
     const std::vector<uint8_t> jpeg = vcam::EncodeJpeg(vcam::MakeTestPattern(w, h, 12));
     MjpgDecoder *reference = OpenMjpgDecoder(w, h, w * h * 2);
     ASSERT_NE(reference, nullptr);
-    const uint8_t *picture = DecodeMjpgFrame(reference, jpeg.data(), uint32_t(jpeg.size()));
-    ASSERT_NE(picture, nullptr);
     const FormatFacts &mjpg = *FormatOfFourcc(FourccMjpg);
     for (int32_t output : kOutputs) {
+        std::vector<uint8_t> expected = test::Noise(size_t(w) * h * (BitsPerPixel(output) / 8), 7);
+        JpegBandTarget target{FindJpegRowRoutines(output), expected.data(), uint32_t(w)};
+        ASSERT_TRUE(DecodeMjpgFrame(reference, jpeg.data(), uint32_t(jpeg.size()), ConvertJpegBand, &target));
         FrameRoute route = PlanFrameRoute(mjpg, output, w, h);
         ASSERT_NE(route.step, nullptr) << output;
+        EXPECT_EQ(route.converter, nullptr);
         EXPECT_EQ(route.frameBytes, 0u);
         EXPECT_EQ(route.decoder, nullptr);
         ASSERT_TRUE(OpenFrameRoute(route, w, h, w * h * 2));
         ASSERT_NE(route.decoder, nullptr);
         const StepRun run = RunStep(route, jpeg, output, w, h);
         EXPECT_TRUE(run.delivered);
-        EXPECT_EQ(run.pixels, Converted(FindFrameConverter(mjpg, output), picture, output, w, h)) << output;
+        EXPECT_EQ(run.pixels, expected) << output;
 
         const std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + jpeg.size() / 2);
         const StepRun dropped = RunStep(route, cut, output, w, h);

@@ -10,7 +10,7 @@
 
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
-#include "records/format_table.h"
+#include "convert/jpeg_band_converters.h"
 #include "scale/scaler_table.h"
 #include "scale/scalers.h"
 
@@ -65,8 +65,18 @@ std::string ExpectedTable() {
     for (const ConverterRow &row : ConverterTable)
         Add(lines, FormatName(row.input) + " to", TierCells(*row.converter), FormatName(row.output));
     for (const CameraConverterRow &row : CameraConverterTable)
-        Add(lines, row.fourcc == FourccMjpg ? "Decoded MJPG (top-down RGB24) to" : FourccName(row.fourcc) + " to",
-            TierCells(*row.converter), FormatName(row.output));
+        Add(lines, FourccName(row.fourcc) + " to", TierCells(*row.converter), FormatName(row.output));
+    // A band routine set is a tier's own where it differs from the next
+    // narrower tier's.
+    for (int32_t output : {PixelFormatRgb555, PixelFormatRgb565, PixelFormatRgb24}) {
+        std::string cells;
+        for (SimdTier tier : kSimdTiers) {
+            const bool own = tier == kSimdTiers[0] ||
+                             JpegRowRoutinesAt(output, tier).ycc420 != JpegRowRoutinesAt(output, SimdTier(int(tier) - 1)).ycc420;
+            cells += own ? " ✓ |" : " – |";
+        }
+        Add(lines, "MJPG bands to", cells, FormatName(output));
+    }
     // Factor 1 leaves the frame as it is: there is nothing to have versions of.
     for (const ScalerRow &row : ScalerTable)
         if (row.factor != 1)

@@ -1,7 +1,9 @@
 // Sessions with the webcam at index 1 in MJPG, through the entry points:
 // its frames reach the host as the camera's picture, broken ones are
-// dropped with the stream going on and nothing raised, and a long capture
-// leaves the heap and the handles as it found them.
+// dropped with the stream going on and nothing raised, a header that claims
+// more bytes than its buffer holds has the decoder read no further, and a
+// long capture at 1920 x 1080 leaves the heap and the handles as it found
+// them.
 #include <windows.h>
 #include <vfw.h>
 
@@ -10,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/converter_table.h"
 #include "decode/mjpg_decoder.h"
 #include "device_harness.h"
 #include "jpeg_frames.h"
@@ -24,19 +25,18 @@ namespace {
 constexpr unsigned kWebcam = 1;
 
 // What the pixel core makes of one of the webcam's frames for the mode:
-// the session's decoder, the converter of its picture and the scaler.
+// the session's decoder, its band converters and the scaler.
 std::vector<uint8_t> ExpectedFromJpeg(const CaptureMode &m, const std::vector<uint8_t> &jpeg) {
     const int32_t w = m.captureWidth, h = m.captureHeight;
     std::vector<uint8_t> pixels(qnvfw::SlotPixelBytes(m.outputFormat, m.outputWidth, m.outputHeight));
     CaptureBuffer slot{};
     slot.pixels = pixels.data();
     qnvfw::MjpgDecoder *decoder = qnvfw::OpenMjpgDecoder(w, h, uint32_t(w * h * 2));
-    const uint8_t *picture = qnvfw::DecodeMjpgFrame(decoder, jpeg.data(), uint32_t(jpeg.size()));
-    EXPECT_NE(picture, nullptr);
-    if (picture) {
-        qnvfw::FindFrameConverter(*qnvfw::FormatOfFourcc(qnvfw::FourccMjpg), m.outputFormat)(&slot, picture, nullptr, w, h);
-        qnvfw::FindScaler(m.outputFormat, w, h, m.outputWidth, m.outputHeight)(&slot, w, h);
-    }
+    qnvfw::JpegBandTarget target{qnvfw::FindJpegRowRoutines(m.outputFormat), pixels.data(), uint32_t(w)};
+    const bool decoded =
+        qnvfw::DecodeMjpgFrame(decoder, jpeg.data(), uint32_t(jpeg.size()), qnvfw::ConvertJpegBand, &target);
+    EXPECT_TRUE(decoded);
+    if (decoded) qnvfw::FindScaler(m.outputFormat, w, h, m.outputWidth, m.outputHeight)(&slot, w, h);
     qnvfw::CloseMjpgDecoder(decoder);
     return pixels;
 }
@@ -125,6 +125,26 @@ TEST_F(Mjpg, BrokenFramesAreDroppedAndTheStreamGoesOn) {
     EXPECT_FALSE(test.raised);
 }
 
+// Half a frame that ends where an inaccessible page begins, with a header
+// that claims 4096 bytes more than its buffer: the decoder reads the buffer
+// and no further, so the frame is dropped as a cut one, nothing is raised,
+// and the next frame comes through.
+TEST_F(Mjpg, AHeaderClaimingMoreThanItsBufferHasTheDecoderReadNoFurther) {
+    MjpgAtSmallSizes();
+    ASSERT_EQ(Open(Mode(PixelFormatI420, PixelFormatRgb24, 320, 240)), DeviceErrorNone);
+    ExpectStreamingMjpg();
+    VcamSetFencedFrame(1);
+    std::vector<uint8_t> frame = vcam::EncodeJpeg(vcam::MakeTestPattern(320, 240, 0));
+    frame.resize(frame.size() / 2);
+    VcamSetFrame(frame.data(), uint32_t(frame.size()), uint32_t(frame.size() + 4096));
+    EXPECT_TRUE(NextFrame().empty());
+    EXPECT_FALSE(TestDevice(device).raised);
+    VcamSetFencedFrame(0);
+    VcamUseTestPattern();
+    const uint32_t number = VcamFramesProduced();
+    EXPECT_EQ(NextFrame(), ExpectedFromJpeg(mode, vcam::EncodeJpeg(vcam::MakeTestPattern(320, 240, number))));
+}
+
 // A frame whose buffer cannot be read faults inside the decoder: the fault
 // is raised on the host's thread as for every format, and the next frame,
 // decoded from a clean start, comes through whole.
@@ -132,20 +152,12 @@ TEST_F(Mjpg, AFaultMidDecodeIsRaisedAndTheNextFrameComesThrough) {
     MjpgAtSmallSizes();
     ASSERT_EQ(Open(Mode(PixelFormatI420, PixelFormatRgb24, 320, 240)), DeviceErrorNone);
     ExpectStreamingMjpg();
-    VcamSetFencedFrame(1);
-    VcamSetMjpgDamage(VcamMjpgWhole);
-    // Half a frame that ends where an inaccessible page begins, with a
-    // header that claims more bytes: the decoder reads on past the end.
-    std::vector<uint8_t> frame = vcam::EncodeJpeg(vcam::MakeTestPattern(320, 240, 0));
-    frame.resize(frame.size() / 2);
-    const uint32_t claimed = uint32_t(frame.size() + 4096);
-    VcamSetFrame(frame.data(), uint32_t(frame.size()), claimed);
+    VcamSetFaultingFrame(1);
     ASSERT_EQ(Deliver(1), 1u);
     const TestResult faulted = TestDevice(device);
     EXPECT_TRUE(faulted.raised);
     EXPECT_EQ(faulted.exceptionCode, DWORD(EXCEPTION_ACCESS_VIOLATION));
-    VcamSetFencedFrame(0);
-    VcamUseTestPattern();
+    VcamSetFaultingFrame(0);
     const uint32_t number = VcamFramesProduced();
     EXPECT_EQ(NextFrame(), ExpectedFromJpeg(mode, vcam::EncodeJpeg(vcam::MakeTestPattern(320, 240, number))));
 }
@@ -175,6 +187,42 @@ TEST_F(Mjpg, TenThousandFramesLeaveHeapAndHandlesWhereTheyStarted) {
         NextFrame();
     }
     EXPECT_GT(delivered, 80u);
+    Close();
+    ResetCamera();
+    DWORD handlesAfter = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
+    EXPECT_EQ(handlesAfter, handlesBefore);
+    EXPECT_EQ(HeapBytesInUse(), heapBefore);
+}
+
+// At 1920 x 1080, frames with Huffman tables of their own, frames coded
+// with the standard ones and frames without quantisation tables (dropped,
+// as each frame decodes from its own tables only) in turn: 10,000 frames
+// allocate nothing that stays and leave no handle open.
+TEST_F(Mjpg, TenThousandHdFramesWithAndWithoutTablesOfTheirOwnLeaveHeapAndHandlesWhereTheyStarted) {
+    const CaptureMode m = Mode(PixelFormatI420, PixelFormatRgb565, 1920, 1080);
+    vcam::JpegEncoding ownTables;
+    ownTables.huffmanTables = true;
+    const std::vector<uint8_t> standard = vcam::EncodeJpeg(vcam::MakeTestPattern(1920, 1080, 1));
+    const std::vector<std::vector<uint8_t>> frames = {
+        standard, vcam::EncodeJpeg(vcam::MakeTestPattern(1920, 1080, 2), ownTables),
+        vcam::WithoutSegments(standard, 0xDB)};
+    ASSERT_EQ(Open(m), DeviceErrorNone);
+    ExpectStreamingMjpg();
+    NextFrame();
+    Close();
+    ResetCamera();
+    DWORD handlesBefore = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
+    const size_t heapBefore = HeapBytesInUse();
+    ASSERT_EQ(Open(m), DeviceErrorNone);
+    for (unsigned round = 0; round < 100; ++round) {
+        const std::vector<uint8_t> &frame = frames[round % 3];
+        VcamSetFrame(frame.data(), uint32_t(frame.size()), uint32_t(frame.size()));
+        ASSERT_EQ(Deliver(99), 99u);
+        EXPECT_EQ(TestDevice(device).ready, round % 3 != 2) << "round " << round;
+        NextFrame();
+    }
     Close();
     ResetCamera();
     DWORD handlesAfter = 0;

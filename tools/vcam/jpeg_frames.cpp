@@ -1,5 +1,6 @@
 #include "jpeg_frames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,8 @@ void SetSampling(jpeg_compress_struct &cinfo, JpegSampling sampling) {
     switch (sampling) {
     case JpegSampling::Yuv420: cinfo.comp_info[0].h_samp_factor = 2, cinfo.comp_info[0].v_samp_factor = 2; break;
     case JpegSampling::Yuv422: cinfo.comp_info[0].h_samp_factor = 2, cinfo.comp_info[0].v_samp_factor = 1; break;
+    case JpegSampling::Yuv411: cinfo.comp_info[0].h_samp_factor = 4, cinfo.comp_info[0].v_samp_factor = 1; break;
+    case JpegSampling::Yuv440: cinfo.comp_info[0].h_samp_factor = 1, cinfo.comp_info[0].v_samp_factor = 2; break;
     default: cinfo.comp_info[0].h_samp_factor = 1, cinfo.comp_info[0].v_samp_factor = 1; break;
     }
     for (int c = 1; c < cinfo.num_components; ++c)
@@ -35,6 +38,21 @@ size_t FindSegment(const std::vector<uint8_t> &frame, uint8_t code) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> WithoutSegments(const std::vector<uint8_t> &frame, uint8_t code) {
+    std::vector<uint8_t> out(frame.begin(), frame.begin() + 2);
+    size_t at = 2;
+    while (at + 4 <= frame.size()) {
+        const size_t bytes = 2 + (size_t(frame[at + 2]) << 8 | frame[at + 3]);
+        const bool last = frame[at + 1] == 0xDA;
+        if (frame[at + 1] != code)
+            out.insert(out.end(), frame.begin() + long(at), frame.begin() + long(std::min(at + bytes, frame.size())));
+        at += bytes;
+        if (last) break;
+    }
+    if (at < frame.size()) out.insert(out.end(), frame.begin() + long(at), frame.end());
+    return out;
+}
 
 void DamageJpeg(JpegDamage damage, std::vector<uint8_t> &frame) {
     switch (damage) {
@@ -74,6 +92,7 @@ std::vector<uint8_t> EncodeJpeg(const Picture &picture, const JpegEncoding &enco
     cinfo.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     if (encoding.sampling == JpegSampling::Grey) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    if (encoding.sampling == JpegSampling::Rgb) jpeg_set_colorspace(&cinfo, JCS_RGB);
     jpeg_set_quality(&cinfo, encoding.quality, TRUE);
     SetSampling(cinfo, encoding.sampling);
     cinfo.restart_interval = encoding.restartInterval;

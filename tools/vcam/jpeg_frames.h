@@ -11,7 +11,9 @@
 
 namespace vcam {
 
-enum class JpegSampling { Yuv420, Yuv422, Yuv444, Grey, Cmyk };
+// Rgb is coded as red, green and blue components (an Adobe segment with
+// transform 0), the rest as YCbCr or grey.
+enum class JpegSampling { Yuv420, Yuv422, Yuv444, Grey, Cmyk, Yuv411, Yuv440, Rgb };
 
 struct JpegEncoding {
     JpegSampling sampling = JpegSampling::Yuv422;
@@ -39,5 +41,9 @@ enum class JpegDamage : uint32_t {
 
 // Damages a frame that EncodeJpeg made.
 void DamageJpeg(JpegDamage damage, std::vector<uint8_t> &frame);
+
+// The frame with its segments of marker `code` (0xDB for DQT, 0xC4 for DHT)
+// before the coded data left out.
+std::vector<uint8_t> WithoutSegments(const std::vector<uint8_t> &frame, uint8_t code);
 
 }  // namespace vcam
