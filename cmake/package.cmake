@@ -31,7 +31,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION share/doc/qnvfw CO
 # Notices of third-party code that the DLL carries go under
 # share/doc/qnvfw/third-party/<name>. libjpeg-turbo's licences ask for their
 # texts to go with it.
-install(FILES ${QNVFW_LIBJPEG_TURBO}/share/LICENSE.md ${QNVFW_LIBJPEG_TURBO}/share/README.ijg
+install(FILES ${QNVFW_LIBJPEG_TURBO_PREFIX}/share/LICENSE.md ${QNVFW_LIBJPEG_TURBO_PREFIX}/share/README.ijg
         DESTINATION share/doc/qnvfw/third-party/libjpeg-turbo COMPONENT runtime)
 # What the package holds, built by scripts/package without the tests.
 add_custom_target(package_contents)
