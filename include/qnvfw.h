@@ -84,8 +84,10 @@ enum DeviceErrorCode {
     DeviceErrorBusy = 17,          /* the session is being opened or closed: DeviceClose from code that
                                       its DeviceOpen reached, DeviceOpen or DeviceClose from a window
                                       procedure that its DeviceClose dispatched; nothing changed */
-    DeviceErrorWrongThread = 18    /* DeviceClose on a thread other than the one that opened the
+    DeviceErrorWrongThread = 18,   /* DeviceClose on a thread other than the one that opened the
                                       session; nothing changed */
+    DeviceErrorCameraLost = 19     /* DeviceTest, DeviceRead: the capture ended and could not be
+                                      started again; close, and open again once the camera is back */
 };
 
 /* Device properties; this driver serves none of them. */
@@ -219,6 +221,8 @@ static QNVFW_INLINE const char *DescribeDeviceError(int code) {
     case DeviceErrorBusy: return "DeviceErrorBusy: the capture session is being opened or closed";
     case DeviceErrorWrongThread:
         return "DeviceErrorWrongThread: the capture session belongs to another thread";
+    case DeviceErrorCameraLost:
+        return "DeviceErrorCameraLost: the camera stopped delivering frames and could not be restarted";
     default: return "unknown result code";
     }
 }

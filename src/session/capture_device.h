@@ -38,7 +38,7 @@ struct CaptureDevice {
     CaptureBuffer *pending;               // shared with the capture thread
     PaletteTable palette;
     uint32_t faultCode;                   // shared with the capture thread; 0 while none is recorded
-    // Under the lock of the live devices (live_devices.h).
+    // Under the lock of the live devices (live_lock.h).
     CaptureDevice *nextLive;              // link in the set of live devices
     bool live;                            // in that set: DeviceDisconnect has not taken it out
     uint32_t calls;                       // entry-point calls running on it, plus one while a session is open

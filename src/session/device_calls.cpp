@@ -4,6 +4,8 @@
 #include "session/message_queue.h"
 #include "session/module_hold.h"
 #include "session/session.h"
+#include "session/session_closing.h"
+#include "session/session_opening.h"
 #include "session/unwind_watch.h"
 
 namespace qnvfw {

@@ -71,6 +71,7 @@ TEST(DescribeDeviceError, NamesEveryCodeTheDriverReturns) {
         {DeviceErrorInvalidArgument, "DeviceErrorInvalidArgument: "},
         {DeviceErrorBusy, "DeviceErrorBusy: "},
         {DeviceErrorWrongThread, "DeviceErrorWrongThread: "},
+        {DeviceErrorCameraLost, "DeviceErrorCameraLost: "},
     };
     for (const auto &c : named) {
         const std::string text = DescribeDeviceError(c.code);
@@ -78,6 +79,8 @@ TEST(DescribeDeviceError, NamesEveryCodeTheDriverReturns) {
         EXPECT_GT(text.size(), std::string(c.name).size()) << "no meaning after the name: " << text;
         EXPECT_EQ(text.find('\n'), std::string::npos) << text;
     }
-    for (int unknown : {9, 12, 19, -1})
+    EXPECT_STREQ(DescribeDeviceError(DeviceErrorCameraLost),
+                 "DeviceErrorCameraLost: the camera stopped delivering frames and could not be restarted");
+    for (int unknown : {9, 12, 20, -1})
         EXPECT_STREQ(DescribeDeviceError(unknown), "unknown result code") << unknown;
 }

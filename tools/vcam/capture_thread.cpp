@@ -95,8 +95,8 @@ void StampNumber(std::vector<uint8_t> &bytes, uint32_t number) {
 
 // Calls the yield callback; false when it asks capture to stop.
 bool CallYield(const Capture &c) {
-    if (!c.yield) return true;
-    const LRESULT goOn = c.yield(c.window);
+    if (!c.callbacks.yield) return true;
+    const LRESULT goOn = c.callbacks.yield(c.window);
     DriverLock lock;
     ++TheDriver().stats.yieldCalls;
     return goOn != 0;
@@ -125,6 +125,10 @@ bool WaitForFrame(Capture &c) {
             DriverLock lock;
             Driver &d = TheDriver();
             if (c.stopRequested || c.frames + c.dropped >= c.frameLimit) return false;
+            if (Unplugged(d, c.driver)) {
+                c.driverLost = true;
+                return false;
+            }
             freeRunning = d.freeRunning;
             if (freeRunning) {
                 const int64_t now = NowMicros();
@@ -176,14 +180,14 @@ void DeliverFrame(Capture &c, Stream &s) {
         c.userDataAnswered = 0;
     }
     const int64_t start = NowTicks();
-    if (c.stream) c.stream(c.window, &header);
+    if (c.callbacks.stream) c.callbacks.stream(c.window, &header);
     const int64_t end = NowTicks();
     {
         DriverLock lock;
         Driver &d = TheDriver();
         ++c.frames;
         ++d.framesCaptured;
-        if (c.stream) {
+        if (c.callbacks.stream) {
             ++d.stats.framesDelivered;
             // A callback that never asked the window waited for nobody.
             const int64_t answered = c.userDataAnswered ? std::clamp(c.userDataAnswered, start, end) : start;
@@ -195,17 +199,33 @@ void DeliverFrame(Capture &c, Stream &s) {
     SetEvent(ProgressEvent());
 }
 
+// The texts are the service's own; callers go by the identifier.
+void CallStatus(const Capture &c, int id, const char *text) {
+    if (c.callbacks.status) c.callbacks.status(c.window, id, text);
+}
+
 DWORD WINAPI CaptureMain(void *arg) {
     Capture &c = *static_cast<Capture *>(arg);
     Stream s;
     s.bytes.reserve(1);  // an empty frame still has an address
+    CallStatus(c, IDS_CAP_BEGIN, "Capture start");
     while (WaitForFrame(c)) DeliverFrame(c, s);
     DWORD stopDelayMs;
+    bool driverLost;
     {
         DriverLock lock;
         stopDelayMs = TheDriver().stopDelayMs;
+        driverLost = c.driverLost;
     }
     if (stopDelayMs) Sleep(stopDelayMs);
+    if (driverLost && c.callbacks.error)
+        c.callbacks.error(c.window, IDS_CAP_DRIVER_ERROR, "The video capture driver reported an error");
+    CallStatus(c, IDS_CAP_END, "Capture end");
+    {
+        // The capture is over; what follows is the thread letting go.
+        DriverLock lock;
+        c.capturingNow = false;
+    }
     CloseHandle(c.windowThread);
     if (c.windowThreadEnded) EndWithWindowThread(c);
     if (s.page) VirtualFree(s.page, 0, MEM_RELEASE);
@@ -232,9 +252,11 @@ void WaitServingSentMessages(HANDLE handle) {
 
 }  // namespace
 
-bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBACK stream,
-                  CAPYIELDCALLBACK yield, DWORD microSecPerFrame, uint32_t frameLimit) {
-    if (CaptureRunning(capture)) return false;
+bool StartCapture(Capture &capture, HWND window, unsigned driver, const Callbacks &callbacks,
+                  DWORD microSecPerFrame, uint32_t frameLimit) {
+    if (CaptureInProgress(capture)) return false;
+    // The thread of an ended capture sends nothing more: a plain wait.
+    if (capture.thread) WaitForSingleObject(capture.thread, INFINITE);
     if (capture.thread) CloseHandle(capture.thread);
     capture.thread = nullptr;
     if (!capture.stopEvent) capture.stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -244,14 +266,15 @@ bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBA
     capture.driver = driver;
     capture.windowThread = OpenThread(SYNCHRONIZE, FALSE, GetWindowThreadProcessId(window, nullptr));
     if (!capture.windowThread) return false;
-    capture.stream = stream;
-    capture.yield = yield;
+    capture.callbacks = callbacks;
     capture.periodMicros = microSecPerFrame;
     capture.frameLimit = frameLimit;
     capture.startTick = GetTickCount();
     {
         DriverLock lock;
         capture.stopRequested = false;
+        capture.capturingNow = true;
+        capture.driverLost = false;
         capture.windowThreadEnded = false;
         capture.frames = 0;
         capture.dropped = 0;
@@ -262,12 +285,18 @@ bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBA
     if (capture.thread) return true;
     CloseHandle(capture.windowThread);
     DriverLock lock;
+    capture.capturingNow = false;
     --TheDriver().stats.capturing;
     return false;
 }
 
 bool CaptureRunning(const Capture &capture) {
     return capture.thread && WaitForSingleObject(capture.thread, 0) == WAIT_TIMEOUT;
+}
+
+bool CaptureInProgress(const Capture &capture) {
+    DriverLock lock;
+    return capture.capturingNow;
 }
 
 void NoteUserDataAnswer(Capture &capture) {

@@ -1,8 +1,10 @@
 // Streaming capture of one capture window, on a thread of the service's own:
 // the thread calls the window's stream callback once per frame and its yield
-// callback before each frame and while it waits for the next one. It ends by
-// itself once it has counted its frame limit, as the system's service ends a
-// capture whose index is full.
+// callback before each frame and while it waits for the next one. Its first
+// status callback is IDS_CAP_BEGIN and its last IDS_CAP_END, as documented
+// for every capture. It ends by itself once it has counted its frame limit,
+// as the system's service ends a capture whose index is full, and when its
+// driver is unplugged, after an error callback.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +14,14 @@
 
 namespace vcam {
 
+// The callbacks a capture window has set; a capture takes them as it starts.
+struct Callbacks {
+    CAPVIDEOCALLBACK stream = nullptr;
+    CAPYIELDCALLBACK yield = nullptr;
+    CAPSTATUSCALLBACKA status = nullptr;
+    CAPERRORCALLBACKA error = nullptr;
+};
+
 struct Capture {
     // Fixed while the thread runs; the host's thread owns the handles.
     HANDLE thread = nullptr;
@@ -19,13 +29,16 @@ struct Capture {
     HWND window = nullptr;
     HANDLE windowThread = nullptr;  // the window's own thread, closed by the capture thread
     unsigned driver = 0;  // whose format the frames are in
-    CAPVIDEOCALLBACK stream = nullptr;
-    CAPYIELDCALLBACK yield = nullptr;
+    Callbacks callbacks;
     int64_t periodMicros = 0;
     uint32_t frameLimit = 0;  // frames counted, dropped ones included
     DWORD startTick = 0;
     // Under the driver lock; kept after the thread ends, until the next start.
     bool stopRequested = false;
+    // From the start until IDS_CAP_END has been sent: what fCapturingNow
+    // reports. The thread then only lets go of what it holds.
+    bool capturingNow = false;
+    bool driverLost = false;  // ended because its driver was unplugged
     bool windowThreadEnded = false;  // capture ended because the window's thread did
     uint32_t frames = 0;   // delivered
     uint32_t dropped = 0;  // fell due while the stream callback was still busy
@@ -39,11 +52,15 @@ struct Capture {
 // ended, and with it the window (messages.cpp).
 void EndWithWindowThread(Capture &capture);
 
-// Starts the thread; false when one is still running or it cannot start.
-bool StartCapture(Capture &capture, HWND window, unsigned driver, CAPVIDEOCALLBACK stream,
-                  CAPYIELDCALLBACK yield, DWORD microSecPerFrame, uint32_t frameLimit);
+// Starts the thread; false when a capture is still in progress or the
+// thread cannot start. The thread of a capture that has ended is waited for
+// first.
+bool StartCapture(Capture &capture, HWND window, unsigned driver, const Callbacks &callbacks,
+                  DWORD microSecPerFrame, uint32_t frameLimit);
 // True until the thread has ended.
 bool CaptureRunning(const Capture &capture);
+// True from the start until IDS_CAP_END has been sent: fCapturingNow.
+bool CaptureInProgress(const Capture &capture);
 // Called on the window's thread as it answers WM_CAP_GET_USER_DATA sent from
 // the capture thread: the end of the callback's wait for the host.
 void NoteUserDataAnswer(Capture &capture);

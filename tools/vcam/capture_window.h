@@ -19,8 +19,7 @@ struct CaptureWindow {
     bool connected = false;
     unsigned driver = 0;  // the index connected
     CAPTUREPARMS sequence{};  // the window's own, from its creation on
-    CAPVIDEOCALLBACK stream = nullptr;
-    CAPYIELDCALLBACK yield = nullptr;
+    Callbacks callbacks;
     Capture capture;
     bool ended = false;  // gone with its thread, under the driver lock
 };

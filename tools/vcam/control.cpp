@@ -70,6 +70,12 @@ uint32_t VcamStreamFormat(void *block, uint32_t capacity) {
     return CopyOut(TheDriver().streamFormat, block, capacity);
 }
 
+void VcamUnplug(unsigned index) {
+    DriverLock lock;
+    Driver &d = TheDriver();
+    if (!vcam::Unplugged(d, index)) d.unplugged.push_back(index);
+}
+
 void VcamSetFailures(uint32_t mask) {
     DriverLock lock;
     Driver &d = TheDriver();
@@ -279,6 +285,7 @@ int VcamLogAt(unsigned index, VcamLogEntry *entry) {
     entry->lParam = r.lParam;
     entry->result = r.result;
     entry->dataSize = r.dataSize;
+    entry->framesProduced = r.framesProduced;
     std::memcpy(entry->data, r.data.data(), r.data.size());
     return 1;
 }

@@ -2,6 +2,8 @@
 
 #include "profiles.h"
 
+#include <algorithm>
+
 namespace vcam {
 
 namespace {
@@ -63,10 +65,16 @@ void ResetDriver(Driver &driver) {
     driver.stats.capturing = live.capturing;
     driver.stats.streamCallbackSet = live.streamCallbackSet;
     driver.stats.yieldCallbackSet = live.yieldCallbackSet;
+    driver.stats.statusCallbackSet = live.statusCallbackSet;
+    driver.stats.errorCallbackSet = live.errorCallbackSet;
     ResetEvent(CreditEvent());
 }
 
 bool Failing(const Driver &driver, uint32_t failure) { return (driver.failures & failure) != 0; }
+
+bool Unplugged(const Driver &driver, unsigned index) {
+    return std::find(driver.unplugged.begin(), driver.unplugged.end(), index) != driver.unplugged.end();
+}
 
 int ProfileOf(const Driver &driver, unsigned index) {
     return index < kMaxProfiles ? driver.cameras[index].profile : VcamProfileAnyFormat;

@@ -20,6 +20,7 @@ struct LogRecord {
     LRESULT result = 0;
     uint32_t dataSize = 0;
     std::vector<uint8_t> data;  // at most sizeof VcamLogEntry::data bytes
+    uint32_t framesProduced = 0;
 };
 
 // A driver index's own state, beyond the shared one of the any-format drivers.
@@ -32,6 +33,7 @@ constexpr unsigned kMaxProfiles = 16;
 
 struct Driver {
     unsigned count = 1;
+    std::vector<unsigned> unplugged;  // driver indexes VcamUnplug took away
     CameraDriver cameras[kMaxProfiles];  // by driver index; beyond, any-format drivers
     uint32_t keepSizeFor = 0;            // VcamKeepSizeFor's compression
     std::vector<uint8_t> streamFormat;   // the format the last capture started with
@@ -82,6 +84,7 @@ Driver &TheDriver();
 void ResetDriver(Driver &driver);
 
 bool Failing(const Driver &driver, uint32_t failure);
+bool Unplugged(const Driver &driver, unsigned index);
 
 int ProfileOf(const Driver &driver, unsigned index);
 // The current format of the driver at `index`.

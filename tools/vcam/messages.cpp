@@ -13,6 +13,19 @@
 //   words; dwCurrentVideoFrame counts every frame that fell due,
 //   dwCurrentVideoFramesDropped those that fell due while the stream
 //   callback was still busy; a capture ends after dwIndexSize frames.
+// - Each capture's status callbacks start with IDS_CAP_BEGIN and end with
+//   IDS_CAP_END, and fCapturingNow stays TRUE until IDS_CAP_END has been
+//   sent; WM_CAP_SEQUENCE_NOFILE first calls the error callback with 0, as
+//   every operation starts by clearing the last error.
+// - An unplugged driver (VcamUnplug) ends its running capture with the
+//   error callback's IDS_CAP_DRIVER_ERROR, then IDS_CAP_END, and refuses
+//   WM_CAP_DRIVER_CONNECT and WM_CAP_SEQUENCE_NOFILE until VcamReset. That
+//   is what a USB camera pulled out of a WDM bridge is modelled as; a real
+//   bridge may differ: it may go on answering and deliver nothing, so
+//   that the capture runs on without frames, report the loss with another
+//   error or none, or take the camera back once it is plugged in again,
+//   while here it stays gone. Every other message keeps answering as
+//   before, as the capture window itself is still there.
 // Left out: capture always runs on the service's own thread and starts at
 // once. With fYield FALSE the system's service would capture inside the
 // WM_CAP_SEQUENCE_NOFILE call, on the caller's thread, and return only at
@@ -47,7 +60,7 @@ void Track(uint32_t &gauge, bool was, bool now) {
 LRESULT Connect(CaptureWindow &w, WPARAM index, LPARAM) {
     DriverLock lock;
     Driver &d = TheDriver();
-    if (Failing(d, VcamFailConnect) || index >= d.count) return 0;
+    if (Failing(d, VcamFailConnect) || index >= d.count || Unplugged(d, unsigned(index))) return 0;
     Track(d.stats.connected, w.connected, true);
     w.connected = true;
     w.driver = unsigned(index);
@@ -63,7 +76,7 @@ LRESULT Disconnect(CaptureWindow &w, WPARAM, LPARAM) {
 }
 
 LRESULT SetUserData(CaptureWindow &w, WPARAM, LPARAM value) {
-    if (CaptureRunning(w.capture)) return 0;
+    if (CaptureInProgress(w.capture)) return 0;
     w.userData = value;
     return 1;
 }
@@ -165,22 +178,30 @@ LRESULT SetVideoFormat(CaptureWindow &w, WPARAM size, LPARAM block) {
 }
 
 // Callbacks cannot change while capture runs, as with the system's service.
-LRESULT SetStreamCallback(CaptureWindow &w, WPARAM, LPARAM callback) {
-    if (CaptureRunning(w.capture)) return 0;
-    const auto stream = reinterpret_cast<CAPVIDEOCALLBACK>(callback);
+template <typename Callback>
+LRESULT SetCallback(CaptureWindow &w, Callback &slot, uint32_t VcamStats::*gauge, LPARAM callback) {
+    if (CaptureInProgress(w.capture)) return 0;
+    const auto set = reinterpret_cast<Callback>(callback);
     DriverLock lock;
-    Track(TheDriver().stats.streamCallbackSet, w.stream != nullptr, stream != nullptr);
-    w.stream = stream;
+    Track(TheDriver().stats.*gauge, slot != nullptr, set != nullptr);
+    slot = set;
     return 1;
 }
 
+LRESULT SetStreamCallback(CaptureWindow &w, WPARAM, LPARAM callback) {
+    return SetCallback(w, w.callbacks.stream, &VcamStats::streamCallbackSet, callback);
+}
+
 LRESULT SetYieldCallback(CaptureWindow &w, WPARAM, LPARAM callback) {
-    if (CaptureRunning(w.capture)) return 0;
-    const auto yield = reinterpret_cast<CAPYIELDCALLBACK>(callback);
-    DriverLock lock;
-    Track(TheDriver().stats.yieldCallbackSet, w.yield != nullptr, yield != nullptr);
-    w.yield = yield;
-    return 1;
+    return SetCallback(w, w.callbacks.yield, &VcamStats::yieldCallbackSet, callback);
+}
+
+LRESULT SetStatusCallback(CaptureWindow &w, WPARAM, LPARAM callback) {
+    return SetCallback(w, w.callbacks.status, &VcamStats::statusCallbackSet, callback);
+}
+
+LRESULT SetErrorCallback(CaptureWindow &w, WPARAM, LPARAM callback) {
+    return SetCallback(w, w.callbacks.error, &VcamStats::errorCallbackSet, callback);
 }
 
 // On the service's own thread, whatever fYield says (see the notes above).
@@ -189,11 +210,12 @@ LRESULT SequenceNoFile(CaptureWindow &w, WPARAM, LPARAM) {
     {
         DriverLock lock;
         const Driver &d = TheDriver();
-        if (Failing(d, VcamFailStartCapture)) return 0;
+        if (Failing(d, VcamFailStartCapture) || Unplugged(d, w.driver)) return 0;
         frameLimit = (w.sequence.dwIndexSize ? w.sequence.dwIndexSize : kDefaultIndexSize) / d.indexDivisor;
     }
-    if (!StartCapture(w.capture, w.hwnd, w.driver, w.stream, w.yield, w.sequence.dwRequestMicroSecPerFrame,
-                      frameLimit))
+    if (CaptureInProgress(w.capture)) return 0;
+    if (w.callbacks.error) w.callbacks.error(w.hwnd, 0, nullptr);
+    if (!StartCapture(w.capture, w.hwnd, w.driver, w.callbacks, w.sequence.dwRequestMicroSecPerFrame, frameLimit))
         return 0;
     DriverLock lock;
     Driver &d = TheDriver();
@@ -202,17 +224,17 @@ LRESULT SequenceNoFile(CaptureWindow &w, WPARAM, LPARAM) {
 }
 
 LRESULT Abort(CaptureWindow &w, WPARAM, LPARAM) {
-    if (!CaptureRunning(w.capture)) return 0;
+    if (!CaptureInProgress(w.capture)) return 0;
     RequestStop(w.capture);
     return 1;
 }
 
 LRESULT GetStatus(CaptureWindow &w, WPARAM size, LPARAM block) {
     CAPSTATUS status{};
-    status.fCapturingNow = CaptureRunning(w.capture);
     {
         DriverLock lock;
         Driver &d = TheDriver();
+        status.fCapturingNow = w.capture.capturingNow;
         if (Failing(d, VcamFailGetStatus) || !block) return 0;
         const std::vector<uint8_t> &format = FormatOf(d, w.driver);
         if (format.size() >= kHeaderBytes) {
@@ -246,6 +268,8 @@ constexpr Handler kHandlers[] = {
     {WM_CAP_SET_VIDEOFORMAT, true, SetVideoFormat},
     {WM_CAP_SET_CALLBACK_VIDEOSTREAM, false, SetStreamCallback},
     {WM_CAP_SET_CALLBACK_YIELD, false, SetYieldCallback},
+    {WM_CAP_SET_CALLBACK_STATUSA, false, SetStatusCallback},
+    {WM_CAP_SET_CALLBACK_ERRORA, false, SetErrorCallback},
     {WM_CAP_SEQUENCE_NOFILE, true, SequenceNoFile},
     {WM_CAP_ABORT, false, Abort},
     {WM_CAP_GET_STATUS, true, GetStatus},
@@ -282,6 +306,7 @@ uint64_t AppendLog(UINT message, WPARAM wParam, LPARAM lParam) {
     KeepSentData(record);
     DriverLock lock;
     Driver &d = TheDriver();
+    record.framesProduced = d.framesCaptured;
     if (d.log.size() == kLogLimit) {
         d.log.pop_front();
         ++d.logDropped;
@@ -318,11 +343,12 @@ LRESULT ServeCaptureMessage(CaptureWindow &window, UINT message, WPARAM wParam, 
 static void LetGoOfDriver(CaptureWindow &window) {
     VcamStats &stats = TheDriver().stats;
     Track(stats.connected, window.connected, false);
-    Track(stats.streamCallbackSet, window.stream != nullptr, false);
-    Track(stats.yieldCallbackSet, window.yield != nullptr, false);
+    Track(stats.streamCallbackSet, window.callbacks.stream != nullptr, false);
+    Track(stats.yieldCallbackSet, window.callbacks.yield != nullptr, false);
+    Track(stats.statusCallbackSet, window.callbacks.status != nullptr, false);
+    Track(stats.errorCallbackSet, window.callbacks.error != nullptr, false);
     window.connected = false;
-    window.stream = nullptr;
-    window.yield = nullptr;
+    window.callbacks = Callbacks{};
 }
 
 void EndCaptureWindow(CaptureWindow &window) {

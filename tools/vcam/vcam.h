@@ -115,6 +115,13 @@ VCAM_API void VcamKeepSizeFor(uint32_t compression);
  * size, 0 when no capture has started since load or the last reset. */
 VCAM_API uint32_t VcamStreamFormat(void *block, uint32_t capacity);
 VCAM_API void VcamSetFailures(uint32_t mask);
+/* The camera at `index` goes away, as a USB camera pulled out: a capture
+ * running on it ends with the error callback's IDS_CAP_DRIVER_ERROR and
+ * then the status callback's IDS_CAP_END, and from now on
+ * WM_CAP_DRIVER_CONNECT and WM_CAP_SEQUENCE_NOFILE with it fail, until
+ * VcamReset. Every other message answers as before. (messages.cpp says
+ * what a real bridge may do differently.) */
+VCAM_API void VcamUnplug(unsigned index);
 
 /* CAPTUREPARMS belong to each capture window, as with the system's service:
  * a window starts from these settings, WM_CAP_SET_SEQUENCE_SETUP changes that
@@ -252,6 +259,8 @@ typedef struct VcamStats {
     uint32_t yieldCalls;         /* yield callbacks made */
     uint32_t streamCallbackSet;  /* 1 while a stream callback is set */
     uint32_t yieldCallbackSet;   /* 1 while a yield callback is set */
+    uint32_t statusCallbackSet;  /* 1 while a status callback is set */
+    uint32_t errorCallbackSet;   /* 1 while an error callback is set */
 } VcamStats;
 VCAM_API void VcamGetStats(VcamStats *stats);
 
@@ -268,6 +277,7 @@ typedef struct VcamLogEntry {
     LRESULT result;
     uint32_t dataSize;
     uint8_t data[1100];
+    uint32_t framesProduced; /* VcamFramesProduced() as the message arrived */
 } VcamLogEntry;
 VCAM_API unsigned VcamLogCount(void);
 VCAM_API int VcamLogAt(unsigned index, VcamLogEntry *entry); /* 0 when out of range */
