@@ -11,7 +11,7 @@ QNVFW_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
-  libstb-dev libyuv-dev libswscale-dev libavcodec-dev python3
+  libstb-dev libyuv-dev libswscale-dev libavcodec-dev python3 pkgconf
   nasm dpkg-dev
   xvfb x11-apps imagemagick
 )
