@@ -1,6 +1,7 @@
 #include "api/entry_points.h"
 
 #include "session/capture_device.h"
+#include "session/capture_restart.h"
 #include "session/device_calls.h"
 #include "session/frame_delivery.h"
 #include "session/live_devices.h"
@@ -54,9 +55,12 @@ DeviceErrorCode DeviceOpen(unsigned long handle, CaptureMode *mode) {
 DeviceErrorCode DeviceTest(unsigned long handle, int *ready) {
     uint32_t fault = 0;
     bool pending = false;
+    bool lost = false;
     const DeviceErrorCode code = OnLiveDevice(handle, [&](qnvfw::CaptureDevice &device) {
         fault = qnvfw::TakeFault(device);
+        qnvfw::KeepCapturing(device);
         pending = qnvfw::FramePending(device);
+        lost = qnvfw::CameraLost(device);
         return DeviceErrorNone;
     });
     if (code != DeviceErrorNone) return code;
@@ -65,12 +69,15 @@ DeviceErrorCode DeviceTest(unsigned long handle, int *ready) {
     if (fault) RaiseException(fault, 0, 0, nullptr);
     if (!ready) return DeviceErrorInvalidArgument;
     *ready = pending;
-    return DeviceErrorNone;
+    // A frame still pending is read first.
+    return !pending && lost ? DeviceErrorCameraLost : DeviceErrorNone;
 }
 
 DeviceErrorCode DeviceRead(unsigned long handle, CaptureBuffer **frame) {
     return OnLiveDevice(handle, [frame](qnvfw::CaptureDevice &device) {
-        return frame ? qnvfw::ReadFrame(device, frame) : DeviceErrorInvalidArgument;
+        if (!frame) return DeviceErrorInvalidArgument;
+        qnvfw::KeepCapturing(device);
+        return qnvfw::ReadFrame(device, frame);
     });
 }
 

@@ -16,6 +16,18 @@ inline constexpr int kSlotCount = 20;
 
 enum class SessionState : uint8_t { None, Opening, Open, Closing };
 
+// What keeps a session capturing when the capture service ends its capture
+// (capture_restart.h). Set up by every open.
+struct CaptureRestart {
+    uint32_t events;       // shared with the capture thread: what its callbacks told
+    uint32_t asked;        // shared: a request to the frame window is on its way
+    uint32_t lost;         // shared: the tries to start capture again failed
+    DWORD nextTry;         // shared: the tick count from which the next try may go
+    uint32_t failedTries;  // in a row; the session's thread only
+    bool stopped;          // the session's thread only: the session stopped its own capture
+    bool trying;           // the session's thread only: a try is under way
+};
+
 struct CaptureDevice {
     CaptureMode mode;                     // copy taken by the current or last open
     uint16_t driverIndex;
@@ -38,6 +50,7 @@ struct CaptureDevice {
     CaptureBuffer *pending;               // shared with the capture thread
     PaletteTable palette;
     uint32_t faultCode;                   // shared with the capture thread; 0 while none is recorded
+    CaptureRestart restart;
     // Under the lock of the live devices (live_lock.h).
     CaptureDevice *nextLive;              // link in the set of live devices
     bool live;                            // in that set: DeviceDisconnect has not taken it out

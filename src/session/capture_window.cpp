@@ -52,6 +52,15 @@ void SetYieldCallback(HWND window, CAPYIELDCALLBACK callback) {
     Send(window, WM_CAP_SET_CALLBACK_YIELD, 0, reinterpret_cast<LPARAM>(callback));
 }
 
+// The ANSI forms: the capture window came from capCreateCaptureWindowA.
+void SetStatusCallback(HWND window, CAPSTATUSCALLBACKA callback) {
+    Send(window, WM_CAP_SET_CALLBACK_STATUSA, 0, reinterpret_cast<LPARAM>(callback));
+}
+
+void SetErrorCallback(HWND window, CAPERRORCALLBACKA callback) {
+    Send(window, WM_CAP_SET_CALLBACK_ERRORA, 0, reinterpret_cast<LPARAM>(callback));
+}
+
 bool StartStreaming(HWND window) { return Send(window, WM_CAP_SEQUENCE_NOFILE, 0, 0) != 0; }
 
 void AbortCapture(HWND window) { Send(window, WM_CAP_ABORT, 0, 0); }

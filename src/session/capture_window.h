@@ -35,6 +35,8 @@ bool SetVideoFormat(HWND window, const void *block, uint32_t size);
 
 void SetStreamCallback(HWND window, CAPVIDEOCALLBACK callback);
 void SetYieldCallback(HWND window, CAPYIELDCALLBACK callback);
+void SetStatusCallback(HWND window, CAPSTATUSCALLBACKA callback);
+void SetErrorCallback(HWND window, CAPERRORCALLBACKA callback);
 
 // Streaming capture without a file; returns while capture goes on.
 bool StartStreaming(HWND window);

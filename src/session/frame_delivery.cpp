@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "decode/mjpg_decoder.h"
+#include "session/capture_restart.h"
 #include "session/capture_window.h"
 #include "session/fault_guard.h"
 #include "session/message_queue.h"
@@ -76,14 +77,20 @@ LRESULT CALLBACK YieldCallback(HWND) {
     return 1;
 }
 
+// The status and error callbacks tell of a capture that ends; they must be
+// there before it starts.
 void CallbacksOn(HWND captureWindow) {
     SetStreamCallback(captureWindow, StreamCallback);
     SetYieldCallback(captureWindow, YieldCallback);
+    SetErrorCallback(captureWindow, ErrorCallback);
+    SetStatusCallback(captureWindow, StatusCallback);
 }
 
 void CallbacksOff(HWND captureWindow) {
     SetStreamCallback(captureWindow, nullptr);
     SetYieldCallback(captureWindow, nullptr);
+    SetErrorCallback(captureWindow, nullptr);
+    SetStatusCallback(captureWindow, nullptr);
 }
 
 void HandleFrame(CaptureDevice &device, const VIDEOHDR &header) {
@@ -124,7 +131,7 @@ bool FramePending(CaptureDevice &device) {
 
 DeviceErrorCode ReadFrame(CaptureDevice &device, CaptureBuffer **frame) {
     CaptureBuffer *slot = Shared(device.pending).load(std::memory_order_acquire);
-    if (!slot) return DeviceErrorNoFrame;
+    if (!slot) return CameraLost(device) ? DeviceErrorCameraLost : DeviceErrorNoFrame;
     *frame = slot;
     Shared(device.pending).store(nullptr, std::memory_order_relaxed);
     return DeviceErrorNone;

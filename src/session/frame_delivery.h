@@ -13,6 +13,8 @@ namespace qnvfw {
 LRESULT CALLBACK StreamCallback(HWND window, VIDEOHDR *header);
 LRESULT CALLBACK YieldCallback(HWND window);
 
+// Every callback of a session, the status and error ones of
+// capture_restart.h among them.
 void CallbacksOn(HWND captureWindow);
 void CallbacksOff(HWND captureWindow);
 
@@ -31,7 +33,8 @@ void RecordFault(CaptureDevice &device, uint32_t code);
 // On the host's side: the recorded fault's code, now cleared, or 0.
 uint32_t TakeFault(CaptureDevice &device);
 bool FramePending(CaptureDevice &device);
-// The body of DeviceRead.
+// The body of DeviceRead: the pending frame, else DeviceErrorCameraLost
+// once the camera is lost, else DeviceErrorNoFrame.
 DeviceErrorCode ReadFrame(CaptureDevice &device, CaptureBuffer **frame);
 
 }  // namespace qnvfw

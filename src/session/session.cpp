@@ -6,6 +6,7 @@
 #include "decode/mjpg_decoder.h"
 #include "records/camera_formats.h"
 #include "records/mode_limits.h"
+#include "session/capture_restart.h"
 #include "session/capture_window.h"
 #include "session/driver_settings.h"
 #include "session/frame_delivery.h"
@@ -116,6 +117,7 @@ DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
         if (!device.mjpg) return UndoOpen(device, Undo::VideoFormat, DeviceErrorNoMemory);
     }
 
+    PrepareRestart(device);
     CallbacksOn(device.captureWindow);
     if (!StartStreaming(device.captureWindow)) return UndoOpen(device, Undo::Callbacks, DeviceErrorStartCapture);
     return DeviceErrorNone;
@@ -123,6 +125,7 @@ DeviceErrorCode OpenSession(CaptureDevice &device, const CaptureMode &mode) {
 
 void CloseSession(CaptureDevice &device, HeldMessages *held) {
     if (!device.captureWindow) return;
+    StopRestarting(device);
     AbortCapture(device.captureWindow);
     WaitForCaptureToStop(device.captureWindow, held);
     CallbacksOff(device.captureWindow);
@@ -136,6 +139,7 @@ void CloseSession(CaptureDevice &device, HeldMessages *held) {
     // thread from now on finds none, and one that took the frame before
     // holds it as the host holds any slot, whose buffers go at close.
     std::atomic_ref<CaptureBuffer *>(device.pending).store(nullptr, std::memory_order_seq_cst);
+    EndRestarting(device);
     ReleaseWindowsAndSlots(device);
 }
 

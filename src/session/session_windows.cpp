@@ -1,5 +1,6 @@
 #include "session/session_windows.h"
 
+#include "session/capture_restart.h"
 #include "session/device_calls.h"
 
 namespace qnvfw {
@@ -9,6 +10,7 @@ namespace {
 constexpr char kClassName[] = "QNLibCaptureWindow";
 // Private to the class: no other window gets it.
 constexpr UINT kCloseRequest = WM_USER + 0x51;
+constexpr UINT kRestartRequest = WM_USER + 0x52;
 
 }  // namespace
 
@@ -17,9 +19,14 @@ constexpr UINT kCloseRequest = WM_USER + 0x51;
 // The frame window's procedure proper. Sets *letGo to the module when the
 // procedure must let go of a reference of it as it leaves.
 extern "C" LRESULT qnvfw_ServeFrameWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HMODULE *letGo) {
-    if (message != qnvfw::kCloseRequest) return DefWindowProcA(window, message, wParam, lParam);
+    if (message != qnvfw::kCloseRequest && message != qnvfw::kRestartRequest)
+        return DefWindowProcA(window, message, wParam, lParam);
     auto *device = reinterpret_cast<qnvfw::CaptureDevice *>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (device) *letGo = qnvfw::CloseOnRequest(*device);
+    if (!device) return 0;
+    if (message == qnvfw::kCloseRequest)
+        *letGo = qnvfw::CloseOnRequest(*device);
+    else
+        qnvfw::ServeRestartRequest(*device);
     return 0;
 }
 
@@ -94,5 +101,7 @@ void SizeFrameWindow(HWND window, int width, int height) {
 }
 
 void RequestClose(HWND frameWindow) { PostMessageA(frameWindow, kCloseRequest, 0, 0); }
+
+bool RequestRestart(HWND frameWindow) { return PostMessageA(frameWindow, kRestartRequest, 0, 0) != 0; }
 
 }  // namespace qnvfw

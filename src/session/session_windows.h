@@ -25,4 +25,8 @@ void SizeFrameWindow(HWND window, int width, int height);
 // the request with it.
 void RequestClose(HWND frameWindow);
 
+// Asks the frame window's thread to start capture again (capture_restart.h);
+// false when the request could not be posted.
+bool RequestRestart(HWND frameWindow);
+
 }  // namespace qnvfw

@@ -27,7 +27,7 @@ set(xp_imports_avicap32.dll capCreateCaptureWindowA)
 set(xp_imports_gdi32.dll GetStockObject)
 set(xp_imports_kernel32.dll
   CloseHandle DeleteCriticalSection EnterCriticalSection FreeLibrary GetCurrentThreadId GetLastError
-  GetModuleHandleA GetModuleHandleExA GetProcAddress InitializeCriticalSection LeaveCriticalSection LoadLibraryA
+  GetModuleHandleA GetModuleHandleExA GetProcAddress GetTickCount InitializeCriticalSection LeaveCriticalSection LoadLibraryA
   OpenThread RaiseException RtlUnwind Sleep SwitchToThread TlsGetValue VirtualProtect VirtualQuery
   WaitForSingleObject)
 # The system's C runtime, as XP's msvcrt.dll (7.0) exports it. libjpeg-turbo
@@ -37,7 +37,7 @@ set(xp_imports_msvcrt.dll
   _amsg_exit _initterm _iob _lock _setjmp3 _unlock abort calloc fread free fwrite longjmp malloc memcpy memset
   realloc strlen strncmp vfprintf)
 set(xp_imports_user32.dll
-  AdjustWindowRectEx CreateWindowExA DefWindowProcA DestroyWindow DispatchMessageA GetWindowLongA IsWindow
+  AdjustWindowRectEx CreateWindowExA DefWindowProcA DestroyWindow DispatchMessageA GetParent GetWindowLongA IsWindow
   LoadCursorA LoadIconA MsgWaitForMultipleObjectsEx PeekMessageA PostMessageA PostQuitMessage PostThreadMessageA
   RegisterClassA
   SendMessageA SetRect SetWindowLongA SetWindowPos TranslateMessage UnregisterClassA)

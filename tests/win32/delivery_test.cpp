@@ -298,19 +298,27 @@ INSTANTIATE_TEST_SUITE_P(Widths, PictureThroughTheDriver,
 
 // The capture service ends a capture after dwIndexSize frames. Scaled down
 // 8738 times, its default of 34,952 would end this one after 4 frames; the
-// driver's 324,000 ends it after 37.
-TEST_F(Delivery, CaptureRunsAsLongAsTheDriversIndexSize) {
+// driver's 324,000 ends it after 37, and the session starts it again, so
+// that the host gets all 40 frames it asks for.
+TEST_F(Delivery, CaptureThatEndsAtTheDriversIndexSizeStartsAgain) {
     VcamScaleIndexLimit(8738);
     Open(Mode(6, 6, 32, 24));
     unsigned delivered = 0;
-    for (unsigned i = 0; i < 40; ++i) {
-        if (Deliver(1) != 1u) break;
+    // A frame asked for while the capture ends is not delivered: asked again.
+    for (unsigned tries = 0; delivered < 40 && tries < 80; ++tries) {
+        ASSERT_TRUE(PumpUntil([] { return Stats().capturing == 1; })) << "after " << delivered << " frames";
+        if (Deliver(1) != 1u) continue;
         ++delivered;
         CaptureBuffer *frame = Read();
         ASSERT_NE(frame, nullptr);
         frame->inUse = 0;
     }
-    EXPECT_EQ(delivered, 37u);
+    EXPECT_EQ(delivered, 40u);
+    EXPECT_EQ(VcamFramesProduced(), 40u);
+    const std::vector<VcamLogEntry> starts = Sent(CaptureLog(), WM_CAP_SEQUENCE_NOFILE);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1].framesProduced, 37u);
+    EXPECT_NE(starts[1].result, 0);
 }
 
 TEST_F(Delivery, FaultOnTheCaptureThreadIsRaisedByDeviceTest) {

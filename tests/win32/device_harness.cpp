@@ -74,6 +74,8 @@ void ExpectNoSession() {
     EXPECT_EQ(stats.capturing, 0u);
     EXPECT_EQ(stats.streamCallbackSet, 0u);
     EXPECT_EQ(stats.yieldCallbackSet, 0u);
+    EXPECT_EQ(stats.statusCallbackSet, 0u);
+    EXPECT_EQ(stats.errorCallbackSet, 0u);
     EXPECT_EQ(FrameWindow(), nullptr);
     EXPECT_FALSE(ClassRegistered());
 }

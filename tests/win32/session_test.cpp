@@ -17,7 +17,8 @@ constexpr UINT kConnect = WM_CAP_DRIVER_CONNECT, kDisconnect = WM_CAP_DRIVER_DIS
                kUserData = WM_CAP_SET_USER_DATA, kGetSequence = WM_CAP_GET_SEQUENCE_SETUP,
                kSetSequence = WM_CAP_SET_SEQUENCE_SETUP, kGetFormat = WM_CAP_GET_VIDEOFORMAT,
                kSetFormat = WM_CAP_SET_VIDEOFORMAT, kStream = WM_CAP_SET_CALLBACK_VIDEOSTREAM,
-               kYield = WM_CAP_SET_CALLBACK_YIELD, kStart = WM_CAP_SEQUENCE_NOFILE, kAbort = WM_CAP_ABORT,
+               kYield = WM_CAP_SET_CALLBACK_YIELD, kOnError = WM_CAP_SET_CALLBACK_ERRORA,
+               kOnStatus = WM_CAP_SET_CALLBACK_STATUSA, kStart = WM_CAP_SEQUENCE_NOFILE, kAbort = WM_CAP_ABORT,
                kStatus = WM_CAP_GET_STATUS;
 
 constexpr DWORD FourCC(const char (&s)[5]) {
@@ -72,6 +73,8 @@ TEST_F(Session, OpensHiddenWindowsAtCaptureSize) {
     EXPECT_EQ(stats.capturing, 1u);
     EXPECT_EQ(stats.streamCallbackSet, 1u);
     EXPECT_EQ(stats.yieldCallbackSet, 1u);
+    EXPECT_EQ(stats.statusCallbackSet, 1u);
+    EXPECT_EQ(stats.errorCallbackSet, 1u);
 }
 
 struct OrderCase {
@@ -93,17 +96,21 @@ TEST_P(OpenOrder, SendsEachStepInTurn) {
     EXPECT_EQ(ULONG(log[1].lParam), device);
     for (const VcamLogEntry &e : Sent(log, kStream)) EXPECT_NE(e.lParam, 0);
     for (const VcamLogEntry &e : Sent(log, kYield)) EXPECT_NE(e.lParam, 0);
+    // Both are there before capture starts, to hear of its end.
+    for (const VcamLogEntry &e : Sent(log, kOnError)) EXPECT_NE(e.lParam, 0);
+    for (const VcamLogEntry &e : Sent(log, kOnStatus)) EXPECT_NE(e.lParam, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, OpenOrder,
     ::testing::Values(OrderCase{6, 0,
                                 {kConnect, kUserData, kGetSequence, kGetSequence, kSetSequence, kGetFormat, kGetFormat,
-                                 kGetFormat, kSetFormat, kStream, kYield, kStart}},
+                                 kGetFormat, kSetFormat, kStream, kYield, kOnError, kOnStatus, kStart}},
                       // Palettised input reads the colour table once more.
                       OrderCase{1, 256,
                                 {kConnect, kUserData, kGetSequence, kGetSequence, kSetSequence, kGetFormat, kGetFormat,
-                                 kGetFormat, kSetFormat, kGetFormat, kGetFormat, kStream, kYield, kStart}}));
+                                 kGetFormat, kSetFormat, kGetFormat, kGetFormat, kStream, kYield, kOnError,
+                                 kOnStatus, kStart}}));
 
 TEST_F(Session, ConnectsTheDriverIndexGiven) {
     VcamSetDriverCount(3);
@@ -306,8 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PixelFormatPalette8},
         FailureCase{"StartCapture", VcamFailStartCapture, 1, DeviceErrorStartCapture,
                     {kConnect, kUserData, kGetSequence, kGetSequence, kSetSequence, kGetFormat, kGetFormat,
-                     kGetFormat, kSetFormat, kStream, kYield, kStart, kStream, kYield, kSetFormat, kSetSequence,
-                     kDisconnect}}),
+                     kGetFormat, kSetFormat, kStream, kYield, kOnError, kOnStatus, kStart, kStream, kYield,
+                     kOnError, kOnStatus, kSetFormat, kSetSequence, kDisconnect}}),
     ByName());
 
 struct RefusedCase {
@@ -395,7 +402,7 @@ TEST_F(Session, CloseStopsRestoresAndReleases) {
     const size_t opened = VcamLogCount();
     EXPECT_EQ(Api().close(device), DeviceErrorNone);
     EXPECT_EQ(MessagesFrom(opened),
-              (std::vector<UINT>{kAbort, kStream, kYield, kSetSequence, kSetFormat, kDisconnect}));
+              (std::vector<UINT>{kAbort, kStream, kYield, kOnError, kOnStatus, kSetSequence, kSetFormat, kDisconnect}));
     const std::vector<VcamLogEntry> log = CaptureLog();
     EXPECT_GE(Sent(log, kStatus).size(), 1u);
     EXPECT_EQ(DataOf(Sent(log, kSetSequence).back()), Bytes(ownSequence));

@@ -225,16 +225,13 @@ DWORD WINAPI CaptureMain(void *arg) {
         // The capture is over; what follows is the thread letting go.
         DriverLock lock;
         c.capturingNow = false;
+        --TheDriver().stats.capturing;
     }
     CloseHandle(c.windowThread);
     if (c.windowThreadEnded) EndWithWindowThread(c);
     if (s.page) VirtualFree(s.page, 0, MEM_RELEASE);
     if (s.fence) VirtualFree(s.fence, 0, MEM_RELEASE);
     if (s.guarded) VirtualFree(s.guarded, 0, MEM_RELEASE);
-    {
-        DriverLock lock;
-        --TheDriver().stats.capturing;
-    }
     SetEvent(ProgressEvent());
     return 0;
 }

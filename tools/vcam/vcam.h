@@ -255,7 +255,7 @@ typedef struct VcamStats {
     uint32_t windowsCreated;     /* capture windows created */
     uint32_t windowsAlive;       /* capture windows not yet destroyed */
     uint32_t connected;          /* 1 while a driver is connected */
-    uint32_t capturing;          /* 1 while the capture thread runs */
+    uint32_t capturing;          /* 1 while a capture runs: until its IDS_CAP_END has been sent */
     uint32_t framesDelivered;    /* stream callbacks made */
     uint32_t yieldCalls;         /* yield callbacks made */
     uint32_t streamCallbackSet;  /* 1 while a stream callback is set */

@@ -47,7 +47,7 @@ __declspec(dllimport) int __stdcall PostMessageA(void *window, unsigned message,
 // The virtual capture service's controls and counters (vcam.h).
 struct VcamStats {
     unsigned windowsCreated, windowsAlive, connected, capturing, framesDelivered, yieldCalls, streamCallbackSet,
-        yieldCallbackSet;
+        yieldCallbackSet, statusCallbackSet, errorCallbackSet;
 };
 __declspec(dllimport) void VcamSetFaultingFrame(int on);
 __declspec(dllimport) void VcamGetStats(VcamStats *stats);
