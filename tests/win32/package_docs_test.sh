@@ -56,7 +56,8 @@ expect 1 "^upright: wrote upright.bmp, 320 x 240" "upright"
 expect 1 '^16 of 16 opened$' "the probe of the any-format driver"
 expect 1 '^14 of 16 opened$' "the probe of the webcam"
 expect 1 '^12 of 16 opened$' "the probe of the NV12 camera"
-expect 2 '^1920x1080  i420     opened (camera streams MJPG 1920x1080)$' "MJPG at full HD on the webcam, not on the NV12 camera"
+expect 1 '^1920x1080  i420     opened (camera streams MJPG 1920x1080)$' "MJPG at full HD on the webcam"
+expect 2 '^1920x1080  [a-z0-9]* *3 DeviceErrorSetFormat' "full HD refused by the NV12 camera"
 expect 4 '^800x600    [a-z0-9]* *3 DeviceErrorSetFormat' "800 x 600 refused by both webcams"
 [ -f "$root/capture-pc/capture.exe" ] || { echo "no pkg-config build"; exit 1; }
 # upright.bmp shows the camera's picture: the bars, white on the left and
