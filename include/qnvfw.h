@@ -201,7 +201,7 @@ static QNVFW_INLINE const char *DescribeDeviceError(int code) {
     case DeviceErrorSetFormat:
         return "DeviceErrorSetFormat: the capture driver refused the requested input format and size";
     case DeviceErrorRegisterClass:
-        return "DeviceErrorRegisterClass: another capture session of this program is still open: close or "
+        return "DeviceErrorRegisterClass: a capture session of this program is still open: close or "
                "disconnect it first (its handle stays valid, also after the DLL was unloaded and loaded again)";
     case DeviceErrorCreateFrameWindow:
         return "DeviceErrorCreateFrameWindow: the hidden frame window could not be created";
