@@ -12,7 +12,10 @@ include(CMakePackageConfigHelpers)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/qnvfwConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/qnvfwConfig.cmake ${CMAKE_BINARY_DIR}/qnvfwConfigVersion.cmake
         DESTINATION lib/cmake/qnvfw COMPONENT runtime)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/capture DESTINATION examples COMPONENT runtime)
+# pkg-config's file, for MinGW builds without CMake.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/qnvfw.pc.in ${CMAKE_BINARY_DIR}/qnvfw.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/qnvfw.pc DESTINATION lib/pkgconfig COMPONENT runtime)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT runtime)
 # The virtual capture service as a test double for hosts, in a folder that
 # says what it is, with the header of its controls.
 install(TARGETS vcam RUNTIME DESTINATION test-camera COMPONENT runtime)
@@ -25,13 +28,13 @@ add_custom_command(OUTPUT ${QNVFW_PACKAGE_README}
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/package_readme.cmake
   VERBATIM)
 add_custom_target(package_readme ALL DEPENDS ${QNVFW_PACKAGE_README})
-install(FILES ${QNVFW_PACKAGE_README} ${CMAKE_SOURCE_DIR}/docs/test-camera.md ${CMAKE_SOURCE_DIR}/LICENSE
-        DESTINATION share/doc/qnvfw COMPONENT runtime)
+install(FILES ${QNVFW_PACKAGE_README} ${CMAKE_SOURCE_DIR}/docs/test-camera.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
+        ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/qnvfw COMPONENT runtime)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION share/doc/qnvfw COMPONENT runtime)
 # Notices of third-party code that the DLL carries go under
 # share/doc/qnvfw/third-party/<name>. libjpeg-turbo's licences ask for their
 # texts to go with it.
-install(FILES ${QNVFW_LIBJPEG_TURBO}/share/LICENSE.md ${QNVFW_LIBJPEG_TURBO}/share/README.ijg
+install(FILES ${QNVFW_LIBJPEG_TURBO_PREFIX}/share/LICENSE.md ${QNVFW_LIBJPEG_TURBO_PREFIX}/share/README.ijg
         DESTINATION share/doc/qnvfw/third-party/libjpeg-turbo COMPONENT runtime)
 # What the package holds, built by scripts/package without the tests.
 add_custom_target(package_contents)

@@ -12,6 +12,12 @@
 #ifndef QNVFW_H
 #define QNVFW_H
 
+/* qnvfw.dll is a 32-bit DLL: a 64-bit process cannot load it, and the
+ * records below are laid out for 32-bit pointers. */
+#if defined(_WIN64)
+#error "qnvfw.h: qnvfw.dll is a 32-bit DLL and cannot be loaded into a 64-bit program; build your host for 32-bit Windows (x86, -m32, -A Win32)"
+#endif
+
 /* Visual C++ before 2010 ships no <stdint.h>: the fixed-width types used
  * here are defined from its integers, whose sizes Windows fixes. */
 #if defined(_MSC_VER) && _MSC_VER < 1600
@@ -127,6 +133,11 @@ typedef struct CaptureBuffer {
 typedef unsigned long DeviceHandle;
 
 /* The ten entry points, cdecl. */
+/* 1 when the DLL serves the mode (a converter and a scaler for it, sizes
+ * that fit), 0 otherwise. It answers from the DLL's own table and never asks
+ * the camera, whatever driverIndex says: whether the camera takes the size
+ * and format only DeviceOpen finds out (DeviceErrorSetFormat when it does
+ * not, DeviceErrorConnectDriver when there is no such driver). */
 typedef int (QNVFW_CALL *DeviceQuerySupportFn)(unsigned short driverIndex, CaptureMode *mode);
 typedef int (QNVFW_CALL *DeviceQuerySettingSupportFn)(enum DeviceProperty property);
 /* instance is the host's module instance (HINSTANCE); the session's window
@@ -139,8 +150,13 @@ typedef enum DeviceErrorCode (QNVFW_CALL *DeviceOpenFn)(unsigned long handle, Ca
 /* A fault caught while a frame was processed is raised again here, on the
  * calling thread, as a continuable structured exception with its code; a
  * host that resumes execution then gets the ready flag (or, for a null
- * ready, DeviceErrorInvalidArgument). */
+ * ready, DeviceErrorInvalidArgument). On a connected device without an open
+ * session it returns DeviceErrorNone with ready 0, as no frame ever comes:
+ * a host that polls must check DeviceOpen's result and give up after a
+ * while without frames. */
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceTestFn)(unsigned long handle, int *ready);
+/* DeviceErrorNoFrame when no frame is pending, also on a connected device
+ * without an open session. */
 typedef enum DeviceErrorCode (QNVFW_CALL *DeviceReadFn)(unsigned long handle, CaptureBuffer **frame);
 /* The session belongs to the thread that opened it, which must dispatch its
  * messages while the session is open and close it before it exits. */
@@ -178,12 +194,15 @@ void QNVFW_CALL GetQNVideoDeviceAPI(const DeviceFunctionTable **table, uint32_t 
 static QNVFW_INLINE const char *DescribeDeviceError(int code) {
     switch (code) {
     case DeviceErrorNone: return "DeviceErrorNone: success";
-    case DeviceErrorNoMemory: return "DeviceErrorNoMemory: out of memory while setting up the capture session";
+    case DeviceErrorNoMemory:
+        return "DeviceErrorNoMemory: out of memory while setting up the capture session (its 20 frame slots take "
+               "20 times the output frame's size)";
     case DeviceErrorGetFormat: return "DeviceErrorGetFormat: the capture driver reported no usable video format";
     case DeviceErrorSetFormat:
         return "DeviceErrorSetFormat: the capture driver refused the requested input format and size";
     case DeviceErrorRegisterClass:
-        return "DeviceErrorRegisterClass: another capture session of this program is already open";
+        return "DeviceErrorRegisterClass: a capture session of this program is still open: close or "
+               "disconnect it first (its handle stays valid, also after the DLL was unloaded and loaded again)";
     case DeviceErrorCreateFrameWindow:
         return "DeviceErrorCreateFrameWindow: the hidden frame window could not be created";
     case DeviceErrorCreateCaptureWindow:
@@ -195,7 +214,7 @@ static QNVFW_INLINE const char *DescribeDeviceError(int code) {
     case DeviceErrorModeNotSupported: return "DeviceErrorModeNotSupported: the driver does not serve this mode";
     case DeviceErrorSequenceSetup:
         return "DeviceErrorSequenceSetup: the capture driver refused the capture settings (frame rate)";
-    case DeviceErrorNoFrame: return "DeviceErrorNoFrame: no frame was ready";
+    case DeviceErrorNoFrame: return "DeviceErrorNoFrame: no frame was ready (or the device is not open)";
     case DeviceErrorNotSupported: return "DeviceErrorNotSupported: device properties are not supported";
     case DeviceErrorInvalidHandle: return "DeviceErrorInvalidHandle: the device handle is not valid";
     case DeviceErrorInvalidArgument: return "DeviceErrorInvalidArgument: an out-argument was null";

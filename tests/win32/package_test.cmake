@@ -28,9 +28,12 @@ list(SORT files)
 file(GLOB images RELATIVE ${SOURCE}/docs ${SOURCE}/docs/images/*.png)
 list(TRANSFORM images PREPEND share/doc/qnvfw/)
 set(expected
-  bin/qncap.exe bin/qnvfw.dll examples/capture/CMakeLists.txt examples/capture/capture.c include/qnvfw.h
-  lib/cmake/qnvfw/qnvfwConfig.cmake lib/cmake/qnvfw/qnvfwConfigVersion.cmake lib/libqnvfw.dll.a lib/qnvfw.def
-  lib/qnvfw.lib share/doc/qnvfw/LICENSE share/doc/qnvfw/README.md ${images} share/doc/qnvfw/test-camera.md
+  bin/qncap.exe bin/qnvfw.dll examples/capture/CMakeLists.txt examples/capture/capture.c
+  examples/list-drivers/CMakeLists.txt examples/list-drivers/list_drivers.c examples/load-at-run-time/CMakeLists.txt
+  examples/load-at-run-time/load_at_run_time.c examples/upright/CMakeLists.txt examples/upright/upright.c
+  include/qnvfw.h lib/cmake/qnvfw/qnvfwConfig.cmake lib/cmake/qnvfw/qnvfwConfigVersion.cmake lib/libqnvfw.dll.a
+  lib/pkgconfig/qnvfw.pc lib/qnvfw.def lib/qnvfw.lib share/doc/qnvfw/CHANGELOG.md share/doc/qnvfw/LICENSE
+  share/doc/qnvfw/README.md ${images} share/doc/qnvfw/test-camera.md
   share/doc/qnvfw/third-party/libjpeg-turbo/LICENSE.md share/doc/qnvfw/third-party/libjpeg-turbo/README.ijg
   test-camera/avicap32.dll test-camera/vcam.h)
 list(SORT expected)
@@ -74,6 +77,16 @@ foreach(page ${pages})
     endif()
   endforeach()
 endforeach()
+
+# The changelog has the release's own section below the unreleased one: a
+# raised version needs its entry.
+string(REGEX REPLACE "^qnvfw-(.*)-win32$" "\\1" version ${PACKAGE})
+file(READ ${root}/share/doc/qnvfw/CHANGELOG.md changelog)
+string(FIND "${changelog}" "\n## [Unreleased]\n" unreleased)
+string(FIND "${changelog}" "\n## [${version}]" released)
+if(unreleased EQUAL -1 OR released LESS unreleased)
+  message(FATAL_ERROR "CHANGELOG.md has no section for ${version} below Unreleased")
+endif()
 
 file(ARCHIVE_EXTRACT INPUT ${WORK}/${PACKAGE}-debug.zip DESTINATION ${WORK}/unpacked)
 execute_process(COMMAND ${OBJDUMP} -h ${root}/bin/qnvfw.dll.debug OUTPUT_VARIABLE sections)

@@ -357,6 +357,9 @@ TEST_F(QncapTest, ListModesPrintsTheServedCombinations) {
     std::istringstream lines(run.out);
     std::string line;
     std::getline(lines, line);
+    EXPECT_NE(line.find("that qnvfw.dll serves"), std::string::npos) << line;
+    std::getline(lines, line);
+    EXPECT_NE(line.find("qncap --driver N --probe"), std::string::npos) << line;
     std::getline(lines, line);
     std::vector<std::string> outputs;
     std::istringstream header(line);
@@ -414,6 +417,9 @@ TEST_F(QncapTest, FailuresSayWhatWentWrongAndExitNonZero) {
     const Failure cases[] = {
         {"--driver 3 --frames 1", {"capture driver 3 failed", "DeviceErrorConnectDriver: no capture driver at this index"}},
         {"--size 40000x40000", {"DeviceErrorModeNotSupported: the driver does not serve this mode"}},
+        {"--size 1920x1080 --factor 4",
+         {"DeviceErrorNoMemory", "the session's 20 frame slots at 7680x4320 rgb565 take 20 x 7680 x 4320 x (2 + 1) "
+                                 "bytes = 1898 MiB"}},
         {"--picture \"" + folder_ + "missing.png\"", {"cannot stream the picture", "missing.png': not found"}},
         {"--picture \"" + notPng + "\"", {"cannot stream the picture", "': not a PNG or JPEG file ("}},
         {"--picture \"" + wide + "\"", {"cannot stream the picture", "': too large (8193 x 1"}},
@@ -523,7 +529,10 @@ TEST_F(QncapTest, InvalidArgumentsAreRefusedBeforeAnythingIsOpened) {
     const Refusal cases[] = {
         {"--factor 3", "the factor must be 1, 2 or 4"},
         {"--input rgb565", "unknown input format 'rgb565'"},
-        {"--output pal8", "unknown output format 'pal8'"},
+        {"--input yuy2", "unknown input format 'yuy2' (the input formats: pal8 rgb555 rgb24 yv12 i420 iyuv grey4; "
+                         "a webcam's own formats, such as YUY2, NV12 and MJPG, are negotiated by the driver: ask for "
+                         "i420 or rgb24)"},
+        {"--output pal8", "unknown output format 'pal8' (the output formats: rgb555 rgb565 rgb24)"},
         {"--size 0x10", "invalid size '0x10'"},
         {"--size 320", "invalid size '320'"},
         {"--frames 0", "at least one frame must be read"},
@@ -597,6 +606,76 @@ TEST_F(QncapTest, TheWebcamsFormatIsNamedAndItsFramesSaved) {
         converter(&slot, source.data(), nullptr, 160, 120);
         EXPECT_TRUE(vcam::DecodePicture(Frame(dir, 1)).rgb == Widen(6, pixels));
     }
+}
+
+// --probe opens each common size as i420 and rgb24 and says what each
+// driver of the test camera took: its profile's sizes, and for the rest
+// the code of the refusal.
+TEST_F(QncapTest, ProbeOpensExactlyWhatEachDriverTakes) {
+    struct Case {
+        unsigned driver;
+        std::vector<std::string> opened;  // "size request (camera streams ...)" for every line that opened
+    };
+    auto both = [](const std::vector<std::pair<std::string, std::string>> &sizes) {
+        std::vector<std::string> lines;
+        for (const auto &[size, format] : sizes)
+            for (const char *request : {"i420", "rgb24"})
+                lines.push_back(size + " " + request + " (camera streams " + format + " " + size + ")");
+        return lines;
+    };
+    const Case cases[] = {
+        {0, {"160x120 i420 (camera streams I420 160x120)", "160x120 rgb24 (camera streams rgb24 160x120)",
+             "176x144 i420 (camera streams I420 176x144)", "176x144 rgb24 (camera streams rgb24 176x144)",
+             "320x240 i420 (camera streams I420 320x240)", "320x240 rgb24 (camera streams rgb24 320x240)",
+             "352x288 i420 (camera streams I420 352x288)", "352x288 rgb24 (camera streams rgb24 352x288)",
+             "640x480 i420 (camera streams I420 640x480)", "640x480 rgb24 (camera streams rgb24 640x480)",
+             "800x600 i420 (camera streams I420 800x600)", "800x600 rgb24 (camera streams rgb24 800x600)",
+             "1280x720 i420 (camera streams I420 1280x720)", "1280x720 rgb24 (camera streams rgb24 1280x720)",
+             "1920x1080 i420 (camera streams I420 1920x1080)", "1920x1080 rgb24 (camera streams rgb24 1920x1080)"}},
+        {1, both({{"160x120", "YUY2"}, {"176x144", "YUY2"}, {"320x240", "YUY2"}, {"352x288", "YUY2"},
+                  {"640x480", "YUY2"}, {"1280x720", "MJPG"}, {"1920x1080", "MJPG"}})},
+        {2, both({{"160x120", "NV12"}, {"176x144", "NV12"}, {"320x240", "NV12"}, {"352x288", "NV12"},
+                  {"640x480", "NV12"}, {"1280x720", "NV12"}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "driver " << c.driver);
+        const Outcome run = RunQncap("--driver " + std::to_string(c.driver) + " --probe");
+        ASSERT_EQ(run.exitCode, 0u) << run.err;
+        // Progress on stderr, one line a candidate when it is no console.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 16) << run.err;
+        EXPECT_NE(run.err.find("probing 16 of 16: 1920x1080 rgb24"), std::string::npos) << run.err;
+        std::istringstream lines(run.out);
+        std::string line;
+        while (std::getline(lines, line) && line.rfind("size ", 0) != 0) {
+        }
+        std::vector<std::string> opened;
+        unsigned refused = 0;
+        while (std::getline(lines, line) && line.find(" of 16 opened") == std::string::npos) {
+            std::istringstream cells(line);
+            std::string size, request, result;
+            cells >> size >> request >> result;
+            std::string rest;
+            std::getline(cells, rest);
+            if (result == "opened") {
+                opened.push_back(size + " " + request + rest);
+            } else {
+                // What the camera does not take it refuses when the format is set.
+                EXPECT_EQ(result + rest, "3 DeviceErrorSetFormat: the capture driver refused the requested input "
+                                         "format and size")
+                    << line;
+                ++refused;
+            }
+        }
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(opened.size() + refused, 16u);
+        EXPECT_EQ(line, std::to_string(opened.size()) + " of 16 opened");
+    }
+    // A driver that is not there: every line says so, and the exit status.
+    const Outcome missing = RunQncap("--driver 9 --probe");
+    EXPECT_EQ(missing.exitCode, 1u);
+    EXPECT_NE(missing.out.find("160x120    i420     7 DeviceErrorConnectDriver"), std::string::npos) << missing.out;
+    EXPECT_NE(missing.out.find("0 of 16 opened"), std::string::npos) << missing.out;
+    EXPECT_NE(missing.err.find("qncap: nothing opened on capture driver 9"), std::string::npos) << missing.err;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // its FreeLibrary can unmap it.
 #include <windows.h>
 
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,34 @@ TEST_F(Unload, RestartsGoOnAfterTheHostLetGoUntilTheSessionCloses) {
     EXPECT_TRUE(PumpUntil([] { return Service().windowsAlive == 0; }));
     EXPECT_EQ(CaptureStarts(), 3u);
     EXPECT_EQ(Service().capturing, 0u);
+    EXPECT_FALSE(Mapped());
+}
+
+// A host that unloads with its session open and loads the DLL again gets
+// the same, still loaded DLL with that session running: a new device gets
+// 4, the old handle still works, and once it is closed the new one opens.
+TEST_F(Unload, ASessionLeftOpenAcrossAReloadAnswersFourUntilItsOldHandleCloses) {
+    CaptureMode mode = SmallMode();
+    ASSERT_EQ(dll.api->open(device, &mode), DeviceErrorNone);
+    FreeLibrary(dll.module);
+    ASSERT_TRUE(Mapped());
+    const LoadedDll again = Load();
+    ASSERT_NE(again.api, nullptr);
+    unsigned long fresh = 0;
+    ASSERT_EQ(again.api->connect(GetModuleHandleA(nullptr), 0, &fresh), DeviceErrorNone);
+    EXPECT_EQ(again.api->open(fresh, &mode), DeviceErrorRegisterClass);
+    EXPECT_NE(std::string(DescribeDeviceError(DeviceErrorRegisterClass)).find("after the DLL was unloaded"),
+              std::string::npos);
+    // The old session still runs and its handle still answers.
+    EXPECT_EQ(Service().capturing, 1u);
+    int ready = -1;
+    EXPECT_EQ(again.api->test(device, &ready), DeviceErrorNone);
+    EXPECT_EQ(again.api->close(device), DeviceErrorNone);
+    again.api->disconnect(device);
+    EXPECT_EQ(again.api->open(fresh, &mode), DeviceErrorNone);
+    EXPECT_EQ(again.api->close(fresh), DeviceErrorNone);
+    again.api->disconnect(fresh);
+    FreeLibrary(again.module);
     EXPECT_FALSE(Mapped());
 }
 

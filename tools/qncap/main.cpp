@@ -16,6 +16,7 @@
 #include "names.h"
 #include "options.h"
 #include "preview.h"
+#include "probe.h"
 #include "progress.h"
 #include "qnvfw.h"
 
@@ -51,13 +52,15 @@ CaptureMode ModeOf(const Options &o, int32_t input, int32_t output, int32_t fact
 }
 
 // One row per input format, one column per output format, the factors
-// served in each cell.
+// served in each cell: what the DLL's table serves, which it tells without
+// asking the camera.
 void ListModes(const DeviceFunctionTable &api, const Options &o) {
     auto factors = [&](int32_t input, int32_t output) {
         std::string served;
         for (int32_t factor : {1, 2, 4}) {
             CaptureMode mode = ModeOf(o, input, output, factor);
-            if (api.querySupport(0, &mode)) served += (served.empty() ? "" : ",") + std::to_string(factor);
+            if (api.querySupport(uint16_t(o.driver), &mode))
+                served += (served.empty() ? "" : ",") + std::to_string(factor);
         }
         return served;
     };
@@ -70,8 +73,9 @@ void ListModes(const DeviceFunctionTable &api, const Options &o) {
             }
     // Columns in the order of the names, as the rows are.
     std::sort(outputs.begin(), outputs.end());
-    std::printf("factors served at capture size %dx%d, by input (rows) and output (columns):\n", o.captureWidth,
-                o.captureHeight);
+    std::printf("factors that qnvfw.dll serves at capture size %dx%d, by input (rows) and output (columns); not\n"
+                "what a camera takes, which only opening it tells: qncap --driver N --probe\n",
+                o.captureWidth, o.captureHeight);
     auto printRow = [](const char *first, const std::vector<std::string> &cells) {
         std::string line = first;
         for (const std::string &cell : cells) {
@@ -139,7 +143,7 @@ const DeviceFunctionTable *LoadDriver() {
 // there, the picture or video accepted by the camera.
 bool Prepare(const DeviceFunctionTable &api, const Options &o, const CameraProbe &camera) {
     CaptureMode mode = ModeOf(o, o.inputFormat, o.outputFormat, o.factor);
-    if (!api.querySupport(0, &mode)) {
+    if (!api.querySupport(uint16_t(o.driver), &mode)) {
         std::fprintf(stderr, "qncap: %s -> %s at %dx%d x%d: %s (see --list-modes)\n", PixelFormatName(o.inputFormat),
                      PixelFormatName(o.outputFormat), o.captureWidth, o.captureHeight, o.factor,
                      DescribeDeviceError(DeviceErrorModeNotSupported));
@@ -177,6 +181,16 @@ unsigned long OpenDevice(const DeviceFunctionTable &api, const Options &o, Captu
     }
     if (code == DeviceErrorNone) return device;
     std::fprintf(stderr, "qncap: %s on capture driver %u failed: %s\n", failed, o.driver, DescribeDeviceError(code));
+    if (code == DeviceErrorNoMemory) {
+        // Each slot holds the output frame and an auxBuffer of a byte a pixel.
+        const uint64_t pixels = uint64_t(mode.outputWidth) * uint64_t(mode.outputHeight);
+        const unsigned bytes = mode.outputFormat == PixelFormatRgb24 ? 3 : 2;
+        std::fprintf(stderr,
+                     "qncap: the session's 20 frame slots at %dx%d %s take 20 x %d x %d x (%u + 1) bytes = %.0f MiB, "
+                     "too much for this 32-bit process: ask for a smaller size or factor\n",
+                     mode.outputWidth, mode.outputHeight, PixelFormatName(mode.outputFormat), mode.outputWidth,
+                     mode.outputHeight, bytes, double(20 * pixels * (bytes + 1)) / (1024 * 1024));
+    }
     return 0;
 }
 
@@ -352,6 +366,7 @@ int Run(const Options &o) {
         return 0;
     }
     const CameraProbe camera = CameraProbe::Find();
+    if (o.probe) return Probe(*api, o, camera);
     if (!Prepare(*api, o, camera)) return 1;
     CaptureMode mode{};
     const unsigned long device = OpenDevice(*api, o, mode);

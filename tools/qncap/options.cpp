@@ -32,6 +32,19 @@ bool ParseSize(const std::string &text, int32_t &width, int32_t &height) {
     return true;
 }
 
+bool IsOutputFormat(int32_t format) {
+    return format == PixelFormatRgb555 || format == PixelFormatRgb565 || format == PixelFormatRgb24;
+}
+
+// "yv12 i420 ...": the names a side takes, in the order of the names.
+std::string FormatList(bool outputSide) {
+    std::string list;
+    for (const FormatName &f : kFormatNames)
+        if (outputSide ? IsOutputFormat(f.format) : f.format != PixelFormatRgb565)
+            list += (list.empty() ? "" : " ") + std::string(f.name);
+    return list;
+}
+
 }  // namespace
 
 const char *UsageText() {
@@ -54,7 +67,10 @@ const char *UsageText() {
            "      --preview         show the frames in a window as they are read; Esc or closing it stops\n"
            "      --upright         turn the frames upright in the window and the files (see README)\n"
            "      --timeout-ms N    give up when no frame arrives for this long (default 10000)\n"
-           "      --list-modes      print the factors served for each input and output format and exit\n"
+           "      --probe           open the driver at each common size as i420 and rgb24 and print what\n"
+           "                        the camera took, and exit\n"
+           "      --list-modes      print the factors qnvfw.dll serves for each input and output format\n"
+           "                        (its table, not what a camera takes: see --probe) and exit\n"
            "      --list-drivers    print the capture drivers with their index, name and version and exit\n"
            "  -h, --help            this text\n";
 }
@@ -98,10 +114,15 @@ ParseResult ParseOptions(const std::vector<std::string> &args) {
             std::string text;
             if (!value(text)) return false;
             const auto f = ParsePixelFormat(text);
-            const bool outputOk = f && (*f == 2 || *f == 3 || *f == 6);
-            const bool inputOk = f && *f != 3;
+            const bool outputOk = f && IsOutputFormat(*f);
+            const bool inputOk = f && *f != PixelFormatRgb565;
             if (!f || (outputSide ? !outputOk : !inputOk)) {
-                result.error = "unknown " + std::string(outputSide ? "output" : "input") + " format '" + text + "'";
+                result.error = outputSide ? "unknown output format '" + text + "' (the output formats: " +
+                                                FormatList(true) + ")"
+                                          : "unknown input format '" + text + "' (the input formats: " +
+                                                FormatList(false) +
+                                                "; a webcam's own formats, such as YUY2, NV12 and MJPG, are "
+                                                "negotiated by the driver: ask for i420 or rgb24)";
                 return false;
             }
             out = *f;
@@ -115,6 +136,8 @@ ParseResult ParseOptions(const std::vector<std::string> &args) {
             o.listModes = true;
         } else if (arg == "--list-drivers") {
             o.listDrivers = true;
+        } else if (arg == "--probe") {
+            o.probe = true;
         } else if (arg == "-d" || arg == "--driver") {
             if (!number(0xFFFF, n)) return result;
             o.driver = unsigned(n);

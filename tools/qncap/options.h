@@ -27,6 +27,7 @@ struct Options {
     bool upright = false;      // undo the input family's orientation in the window and the files
     bool listModes = false;
     bool listDrivers = false;
+    bool probe = false;        // open each common size and report what the camera took
     bool help = false;
 };
 

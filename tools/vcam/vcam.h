@@ -81,7 +81,8 @@ VCAM_API void VcamReset(void);
 /* Drivers 0 .. count-1 connect; any other index is refused. */
 VCAM_API void VcamSetDriverCount(unsigned count);
 
-/* What the driver at an index models (profiles.cpp has the notes). */
+/* What the driver at an index models; the test camera's page (test-camera.md)
+ * lists the sizes and formats each takes. */
 enum VcamProfile {
     /* Every format at any size. The drivers of this profile share one
      * format block, VcamSetFormat's. */
@@ -119,8 +120,8 @@ VCAM_API void VcamSetFailures(uint32_t mask);
  * running on it ends with the error callback's IDS_CAP_DRIVER_ERROR and
  * then the status callback's IDS_CAP_END, and from now on
  * WM_CAP_DRIVER_CONNECT and WM_CAP_SEQUENCE_NOFILE with it fail, until
- * VcamReset. Every other message answers as before. (messages.cpp says
- * what a real bridge may do differently.) */
+ * VcamReset. Every other message answers as before. (The project's
+ * tools/vcam/messages.cpp says what a real bridge may do differently.) */
 VCAM_API void VcamUnplug(unsigned index);
 
 /* CAPTUREPARMS belong to each capture window, as with the system's service:
