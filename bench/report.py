@@ -270,40 +270,50 @@ def i686_table(n, i686, out, summary):
 
 
 def mjpg_table(n, i686, out, summary):
-    """The MJPG frame routine against libjpeg-turbo's bare decode of the same frames and the peers."""
-    out.append("| Case | session, µs warm / cold | libjpeg-turbo decode to BGR, µs warm | added over the bare "
-               "decode | best peer, µs warm | × peer warm | Ir/px session / bare / best peer | i686 / native | "
+    """The MJPG frame routine against the bare raw decode of the same frames (the floor of an exact decoder) and
+    the peers, with the targets of each row."""
+    out.append("| Case | bits/px | session µs warm | raw decode µs | × raw | libjpeg-turbo to BGR µs | libyuv µs | "
+               "× libyuv | FFmpeg µs | × FFmpeg | Ir/px session / raw | i686 µs (frames/s) | i686 / native | "
                "targets | status |")
-    out.append("|" + "---|" * 10)
+    out.append("|" + "---|" * 15)
+
+    def peer(c, prefix):
+        row = next((p for p in c["peers"] if p.startswith(prefix) and p in n.peers), None)
+        return (n.peers[row]["name"], n.time(n.peers[row]["name"], "warm")) if row else (None, None)
+
     for c in sorted((c for c in n.cases.values() if c["tier"] == "session"), key=lambda c: c["row"]):
-        warm, cold = n.time(c["name"], "warm"), n.time(c["name"], "cold")
+        warm = n.time(c["name"], "warm")
         if warm is None:
             continue
-        bare_row = next((p for p in c["peers"] if p.startswith("peer/libjpeg ") and p in n.peers), None)
-        bare = n.time(n.peers[bare_row]["name"], "warm") if bare_row else None
-        peers = [(n.time(n.peers[p]["name"], "warm"), p)
-                 for p in c["peers"] if not p.startswith("peer/libjpeg ") and p in n.peers]
-        peers = [e for e in peers if e[0]]
-        best, best_row = min(peers) if peers else (None, None)
-        added = warm / bare - 1 if bare else None
-        over = best / warm if best else None
-        counts = [n.instructions.get(name) for name in (c["name"], n.peers[bare_row]["name"] if bare_row else None,
-                                                         n.peers[best_row]["name"] if best_row else None)]
+        textured = c["row"].endswith("-textured")
+        raw_name, raw = peer(c, "peer/libjpeg decode-raw")
+        _, bgr = peer(c, "peer/libjpeg decode-BGR")
+        _, libyuv = peer(c, "peer/libyuv ")
+        _, ffmpeg = peer(c, "peer/FFmpeg ")
+        over_raw = warm / raw if raw else None
+        over_libyuv = libyuv / warm if libyuv else None
+        over_ffmpeg = ffmpeg / warm if ffmpeg else None
+        counts = [n.instructions.get(name) for name in (c["name"], raw_name)]
         r32 = i686.get((c["name"], "warm"))
-        over32 = r32["seconds"] * 1e6 / warm if r32 else None
+        us32 = r32["seconds"] * 1e6 if r32 else None
+        over32 = us32 / warm if us32 else None
+        bits = c.get("coded_bytes", 0) * 8 / c["output_pixels"] if c["output_pixels"] else None
+        libyuv_target = 0.95 if textured else 1.2
         missed = []
-        if added is None or added > 0.15:
-            missed.append(f"added {fmt(added * 100 if added is not None else None, 0)} %")
-        if over is None or over < 1.0:
-            missed.append(f"peer × {fmt(over)}")
+        if over_raw is None or over_raw > 1.10:
+            missed.append(f"raw × {fmt(over_raw)}")
+        if over_ffmpeg is None or over_ffmpeg < 1.2:
+            missed.append(f"FFmpeg × {fmt(over_ffmpeg)}")
+        if over_libyuv is None or over_libyuv < libyuv_target:
+            missed.append(f"libyuv × {fmt(over_libyuv)}")
         if over32 is None or over32 > 1.3:
             missed.append(f"i686 {fmt(over32)}× native")
         summary["met" if not missed else "missed"] += 1
-        out.append(f"| {c['row'].replace('/', ' ', 1)} | {fmt(warm, 0)} / {fmt(cold, 0)} | {fmt(bare, 0)} | "
-                   f"{fmt(added * 100 if added is not None else None, 0)} % | "
-                   f"{best_row.split('/')[1] if best_row else '–'} {fmt(best, 0)} | {fmt(over)} | "
-                   f"{' / '.join(fmt(v, 1) for v in counts)} | {fmt(over32)} | "
-                   "added ≤ 15 %, ≥ best peer warm, i686 ≤ 1.3× native | "
+        out.append(f"| {c['row'].replace('/', ' ', 1)} | {fmt(bits)} | {fmt(warm, 0)} | {fmt(raw, 0)} | "
+                   f"{fmt(over_raw)} | {fmt(bgr, 0)} | {fmt(libyuv, 0)} | {fmt(over_libyuv)} | {fmt(ffmpeg, 0)} | "
+                   f"{fmt(over_ffmpeg)} | {' / '.join(fmt(v, 1) for v in counts)} | "
+                   f"{fmt(us32, 0)} ({fmt(1e6 / us32 if us32 else None, 0)}) | {fmt(over32)} | "
+                   f"≤ 1.10× raw, ≥ 1.2× FFmpeg, ≥ {libyuv_target}× libyuv, i686 ≤ 1.3× native | "
                    + ("met" if not missed else "missed: " + ", ".join(missed)) + " |")
 
 
@@ -394,10 +404,15 @@ def main(directory, root=None):
                    f"{summary32['missed']}.")
     summary_mjpg = {"met": 0, "missed": 0}
     out.append("")
-    out.append("The MJPG frame routine (decode into the session's picture, then convert), on the webcam's frames "
-               "of the test pattern (4:2:2, quality 80, no DHT), times in microseconds; the compressed frame stays "
-               "in cache. The peers decode the same bytes: libjpeg-turbo alone (the same build, to BGR), libyuv's "
-               "MJPGToARGB and its ARGB step (with the system's libjpeg-turbo), FFmpeg's MJPEG decoder and swscale.")
+    out.append("The MJPG frame routine (the band decode, each band converted into the slot), on the webcam's "
+               "frames (4:2:2, quality 80, no DHT) of the test pattern and of a textured picture (libjpeg-turbo's "
+               "nightshot_iso_100.bmp tiled), warm, times in microseconds on the picked tier; *bits/px*, the "
+               "frame's size. The peers decode the same bytes: libjpeg-turbo's bare raw decode (ISLOW into a band "
+               "buffer, no conversion: the floor of an exact decoder), libjpeg-turbo alone to BGR (the same "
+               "build), libyuv's MJPGToARGB and its ARGB step (with the system's libjpeg-turbo), FFmpeg's MJPEG "
+               "decoder and swscale; every case writes into buffers allocated as the session allocates its "
+               "slots. *× raw*: our time over the raw decode's; *× libyuv*, *× FFmpeg*: their time over ours. "
+               "The i686 column is the same row under Wine, and the frames a second one core decodes there.")
     out.append("")
     mjpg_table(n, i686, out, summary_mjpg)
     out.append("")
