@@ -239,6 +239,12 @@ size_t HeapBytesInUse() {
     return bytes;
 }
 
+DWORD HandleCount() {
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+}
+
 void ConnectedDevice::SetUp() {
     VcamReset();
     ASSERT_EQ(Api().connect(GetModuleHandleA(nullptr), 0, &device), DeviceErrorNone);

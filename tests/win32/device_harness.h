@@ -106,6 +106,9 @@ bool PumpUntil(Done done, DWORD timeoutMs = 5000) {
 // that Wine's heap checking holds back.
 size_t HeapBytesInUse();
 
+// The process's open handles.
+DWORD HandleCount();
+
 // The vcam reset to its defaults and a device connected to driver 0 under
 // this program's instance. Ends with DeviceClose and DeviceDisconnect.
 class ConnectedDevice : public ::testing::Test {

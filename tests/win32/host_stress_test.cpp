@@ -311,11 +311,7 @@ TEST_F(HostStress, LosesNoFrameSlotHandleOrHeapBlock) {
     Run(0.7);
     ASSERT_FALSE(HasFailure());
     VcamReset();
-    const DWORD handlesBefore = [] {
-        DWORD count = 0;
-        GetProcessHandleCount(GetCurrentProcess(), &count);
-        return count;
-    }();
+    const DWORD handlesBefore = HandleCount();
     const size_t heapBefore = HeapBytesInUse();
     framesRead = faultsRaised = sessions = 0;
     lastRead = -1;
@@ -336,9 +332,7 @@ TEST_F(HostStress, LosesNoFrameSlotHandleOrHeapBlock) {
     EXPECT_EQ(stats.windowsAlive, 0u);
 
     VcamReset();
-    DWORD handlesAfter = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
-    EXPECT_EQ(handlesAfter, handlesBefore);
+    EXPECT_EQ(HandleCount(), handlesBefore);
     EXPECT_EQ(HeapBytesInUse(), heapBefore);
 }
 

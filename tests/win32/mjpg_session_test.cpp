@@ -175,8 +175,7 @@ TEST_F(Mjpg, TenThousandFramesLeaveHeapAndHandlesWhereTheyStarted) {
     // The camera's log of messages, one a frame, is counted out.
     ResetCamera();
     MjpgAtSmallSizes();
-    DWORD handlesBefore = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
+    const DWORD handlesBefore = HandleCount();
     const size_t heapBefore = HeapBytesInUse();
     ASSERT_EQ(Open(m), DeviceErrorNone);
     unsigned delivered = 0;
@@ -189,9 +188,7 @@ TEST_F(Mjpg, TenThousandFramesLeaveHeapAndHandlesWhereTheyStarted) {
     EXPECT_GT(delivered, 80u);
     Close();
     ResetCamera();
-    DWORD handlesAfter = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
-    EXPECT_EQ(handlesAfter, handlesBefore);
+    EXPECT_EQ(HandleCount(), handlesBefore);
     EXPECT_EQ(HeapBytesInUse(), heapBefore);
 }
 
@@ -212,8 +209,7 @@ TEST_F(Mjpg, TenThousandHdFramesWithAndWithoutTablesOfTheirOwnLeaveHeapAndHandle
     NextFrame();
     Close();
     ResetCamera();
-    DWORD handlesBefore = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
+    const DWORD handlesBefore = HandleCount();
     const size_t heapBefore = HeapBytesInUse();
     ASSERT_EQ(Open(m), DeviceErrorNone);
     for (unsigned round = 0; round < 100; ++round) {
@@ -225,9 +221,7 @@ TEST_F(Mjpg, TenThousandHdFramesWithAndWithoutTablesOfTheirOwnLeaveHeapAndHandle
     }
     Close();
     ResetCamera();
-    DWORD handlesAfter = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
-    EXPECT_EQ(handlesAfter, handlesBefore);
+    EXPECT_EQ(HandleCount(), handlesBefore);
     EXPECT_EQ(HeapBytesInUse(), heapBefore);
 }
 

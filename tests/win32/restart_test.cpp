@@ -21,12 +21,6 @@ namespace {
 constexpr unsigned kIndexDivisor = 8738;
 constexpr uint32_t kFramesPerCapture = 37;
 
-DWORD HandleCount() {
-    DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
-    return count;
-}
-
 // User and kernel time of the whole process, in milliseconds.
 double CpuMillis() {
     FILETIME created, exited, kernel, user;
