@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "convert/top_down_converters.h"
+#include "convert/converter_table.h"
 #include "decode/mjpg_decoder.h"
 #include "records/records.h"
 
