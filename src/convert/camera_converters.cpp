@@ -20,6 +20,9 @@ constinit const CameraConverterRow kRows[] = {
     {FourccMjpg, PixelFormatRgb555, &ConvertTopDownRgb24ToRgb555},
     {FourccMjpg, PixelFormatRgb565, &ConvertTopDownRgb24ToRgb565},
     {FourccMjpg, PixelFormatRgb24, &ConvertTopDownRgb24ToRgb24},
+    {FourccY800, PixelFormatRgb555, &ConvertY800ToRgb555},
+    {FourccY800, PixelFormatRgb565, &ConvertY800ToRgb565},
+    {FourccY800, PixelFormatRgb24, &ConvertY800ToRgb24},
 };
 
 }  // namespace
