@@ -112,12 +112,13 @@ const char *FourccName(uint32_t fourcc) {
     case FourccYuy2: return "YUY2";
     case FourccUyvy: return "UYVY";
     case FourccNv12: return "NV12";
+    case FourccY800: return "Y800";
     default: return "?";
     }
 }
 
 // libyuv has direct rows for NV12 to RGB24 and RGB565; the others go
-// through ARGB.
+// through ARGB, Y800 as J400.
 std::vector<std::string> CameraPeers(uint32_t fourcc, int32_t output, Size size) {
     const std::string at = '/' + SizeName(size);
     const std::string argbTo = output == PixelFormatRgb565 ? "ARGBToRGB565"
@@ -125,8 +126,11 @@ std::vector<std::string> CameraPeers(uint32_t fourcc, int32_t output, Size size)
                                                              : "ARGBToRGB24";
     const std::string libyuv = fourcc == FourccNv12 && output != PixelFormatRgb555
                                    ? std::string("NV12To") + (output == PixelFormatRgb565 ? "RGB565" : "RGB24")
-                                   : std::string(FourccName(fourcc)) + "ToARGB+" + argbTo;
-    const char *from = fourcc == FourccYuy2 ? "YUYV422" : fourcc == FourccUyvy ? "UYVY422" : "NV12";
+                                   : std::string(fourcc == FourccY800 ? "J400" : FourccName(fourcc)) + "ToARGB+" + argbTo;
+    const char *from = fourcc == FourccYuy2   ? "YUYV422"
+                       : fourcc == FourccUyvy ? "UYVY422"
+                       : fourcc == FourccY800 ? "GRAY8"
+                                              : "NV12";
     const char *to = output == PixelFormatRgb565 ? "RGB565LE" : output == PixelFormatRgb555 ? "RGB555LE" : "BGR24";
     return {"peer/libyuv " + libyuv + at, "peer/swscale " + std::string(from) + "-" + to + at};
 }

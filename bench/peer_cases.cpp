@@ -99,7 +99,7 @@ void AddLibyuvConverters(std::vector<BenchCase> &cases) {
 constexpr Size CameraSizes[] = {{640, 480}, {1280, 720}};
 
 // The camera formats: NV12 to RGB24 and RGB565 have direct routines, the
-// others go through ARGB.
+// others go through ARGB (Y800 as J400, libyuv's full-range grey).
 void AddLibyuvCameraConverters(std::vector<BenchCase> &cases) {
     using PackedToArgb = int (*)(const uint8_t *, int, uint8_t *, int, int, int);
     using ArgbToPacked = int (*)(const uint8_t *, int, uint8_t *, int, int, int);
@@ -114,17 +114,21 @@ void AddLibyuvCameraConverters(std::vector<BenchCase> &cases) {
     constexpr struct {
         const char *name;
         PackedToArgb routine;
-    } inputs[] = {{"YUY2ToARGB", libyuv::YUY2ToARGB}, {"UYVYToARGB", libyuv::UYVYToARGB}};
+        int bytesPerPixel;
+    } inputs[] = {{"YUY2ToARGB", libyuv::YUY2ToARGB, 2},
+                  {"UYVYToARGB", libyuv::UYVYToARGB, 2},
+                  {"J400ToARGB", libyuv::J400ToARGB, 1}};
     for (Size size : CameraSizes) {
         const uint32_t pixels = uint32_t(size.w * size.h);
         const std::string at = '/' + SizeName(size);
         auto argb = Scratch(size_t(pixels) * 4);
         for (const auto &input : inputs)
             for (const Output &output : outputs)
-                cases.push_back(Peer("peer/libyuv " + std::string(input.name) + "+" + output.name + at, pixels * 2,
-                                     size_t(pixels) * output.bytesPerPixel, pixels,
-                                     [input, output, size, argb](uint8_t *in, uint8_t *out) {
-                                         input.routine(in, size.w * 2, argb.get(), size.w * 4, size.w, size.h);
+                cases.push_back(Peer("peer/libyuv " + std::string(input.name) + "+" + output.name + at,
+                                     size_t(pixels) * input.bytesPerPixel, size_t(pixels) * output.bytesPerPixel,
+                                     pixels, [input, output, size, argb](uint8_t *in, uint8_t *out) {
+                                         input.routine(in, size.w * input.bytesPerPixel, argb.get(), size.w * 4,
+                                                       size.w, size.h);
                                          output.routine(argb.get(), size.w * 4, out, size.w * output.bytesPerPixel,
                                                         size.w, size.h);
                                      }));
@@ -226,7 +230,9 @@ std::shared_ptr<SwsContext> Context(Size in, AVPixelFormat from, Size out, AVPix
             sws_freeContext};
 }
 
-int BytesPerPixel(AVPixelFormat format) { return format == AV_PIX_FMT_BGR24 ? 3 : 2; }
+int BytesPerPixel(AVPixelFormat format) {
+    return format == AV_PIX_FMT_BGR24 ? 3 : format == AV_PIX_FMT_GRAY8 ? 1 : 2;
+}
 
 // Input planes and strides of a contiguous frame in `format`; PAL8 carries
 // its palette as the second plane.
@@ -302,6 +308,9 @@ void AddSwscale(std::vector<BenchCase> &cases) {
         {"NV12-RGB565LE", AV_PIX_FMT_NV12, AV_PIX_FMT_RGB565LE},
         {"NV12-RGB555LE", AV_PIX_FMT_NV12, AV_PIX_FMT_RGB555LE},
         {"NV12-BGR24", AV_PIX_FMT_NV12, AV_PIX_FMT_BGR24},
+        {"GRAY8-RGB565LE", AV_PIX_FMT_GRAY8, AV_PIX_FMT_RGB565LE},
+        {"GRAY8-RGB555LE", AV_PIX_FMT_GRAY8, AV_PIX_FMT_RGB555LE},
+        {"GRAY8-BGR24", AV_PIX_FMT_GRAY8, AV_PIX_FMT_BGR24},
     };
     for (Size size : CameraSizes)
         for (const Conversion &c : cameraConversions)

@@ -54,7 +54,7 @@ def load(directory):
     return cases, times, instructions, i686
 
 
-CAMERA_FORMATS = ("YUY2", "UYVY", "NV12")
+CAMERA_FORMATS = ("YUY2", "UYVY", "NV12", "Y800")
 
 
 def is_camera(row):

@@ -16,6 +16,9 @@ constinit const CameraConverterRow kRows[] = {
     {FourccNv12, PixelFormatRgb555, &ConvertNv12ToRgb555},
     {FourccNv12, PixelFormatRgb565, &ConvertNv12ToRgb565},
     {FourccNv12, PixelFormatRgb24, &ConvertNv12ToRgb24},
+    {FourccY800, PixelFormatRgb555, &ConvertY800ToRgb555},
+    {FourccY800, PixelFormatRgb565, &ConvertY800ToRgb565},
+    {FourccY800, PixelFormatRgb24, &ConvertY800ToRgb24},
 };
 
 }  // namespace

@@ -37,6 +37,15 @@ void ConvertReversedFrame(CaptureBuffer *slot, const uint8_t *source, const uint
                         [](const uint8_t *row, uint8_t *out, uint32_t count) { Run(row, out, count); });
 }
 
+// Top-down frames of S-byte pixels with rows back to back, such as a grey
+// camera's: output row r is source row r reversed, so only the columns are
+// mirrored.
+template <ReverseRun Run, size_t S, size_t P>
+void ConvertTopDownFrame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *, int32_t w, int32_t h) {
+    const size_t width = uint32_t(w);
+    for (size_t r = 0; r < uint32_t(h); ++r) Run(source + r * width * S, slot->pixels + r * width * P, uint32_t(w));
+}
+
 template <PaletteReverseRun Run, size_t P>
 void ConvertPaletteFrame(CaptureBuffer *slot, const uint8_t *source, const uint32_t *palette, int32_t w,
                          int32_t h) {

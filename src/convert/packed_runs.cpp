@@ -58,6 +58,31 @@ void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_
     }
 }
 
+namespace {
+
+inline uint32_t SameRgb24Pixel(uint32_t pixel) { return pixel; }
+
+// A grey byte is the colour (Y, Y, Y), converted by the RGB24 rules.
+template <size_t P, uint32_t (*Rgb24Rule)(uint32_t)>
+void Y800ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    const uint8_t *in = source + count;
+    for (uint32_t k = 0; k < count; ++k, destination += P) StorePixel<P>(destination, Rgb24Rule(*--in * 0x010101u));
+}
+
+}  // namespace
+
+void Y800ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    Y800ReverseRun<2, Rgb24ToRgb555Pixel>(source, destination, count);
+}
+
+void Y800ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    Y800ReverseRun<2, Rgb24ToRgb565Pixel>(source, destination, count);
+}
+
+void Y800ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count) {
+    Y800ReverseRun<3, SameRgb24Pixel>(source, destination, count);
+}
+
 void Palette8ToRgb16ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count,
                                const uint32_t *palette) {
     const uint8_t *in = source + count;

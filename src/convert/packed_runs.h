@@ -1,11 +1,11 @@
-// Reversing runs of the packed RGB and palettised converters: each reads
-// `count` source pixels from `source` onward and writes them, last first, as
-// `count` output pixels from `destination` onward. A frame is one run per
-// source row (frame_walks.h); a part of a row is the run of the matching
-// source pixels. The scalar runs (packed_runs.cpp) are the reference; those
-// of the SIMD tiers (packed_runs_kernel.inc, palette_runs_sse2.cpp and the
-// AVX-512 palettised frames) write the same bytes, touching no byte outside
-// the source and output runs.
+// Reversing runs of the packed RGB, grey and palettised converters: each
+// reads `count` source pixels from `source` onward and writes them, last
+// first, as `count` output pixels from `destination` onward. A frame is one
+// run per source row (frame_walks.h); a part of a row is the run of the
+// matching source pixels. The scalar runs (packed_runs.cpp) are the
+// reference; those of the SIMD tiers (packed_runs_kernel.inc,
+// palette_runs_sse2.cpp and the AVX-512 palettised frames) write the same
+// bytes, touching no byte outside the source and output runs.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,8 @@
 #include "qnvfw.h"
 #include "simd/tiers.h"
 
-// The packed RGB runs of one tier, in its namespace.
+// The packed RGB runs of one tier, in its namespace. The Y800 runs read a
+// byte of grey a pixel and write the colour (Y, Y, Y) by the RGB24 rules.
 #define QNVFW_DECLARE_PACKED_RUNS(Tier, ns, ...)                                               \
     namespace ns {                                                                            \
     void Rgb555ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count); \
@@ -22,6 +23,9 @@
     void Rgb24ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);  \
     void Rgb24ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);  \
     void Rgb24ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);   \
+    void Y800ToRgb555ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);   \
+    void Y800ToRgb565ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);   \
+    void Y800ToRgb24ReverseRun(const uint8_t *source, uint8_t *destination, uint32_t count);    \
     }
 
 // The palettised runs: `palette` holds 256 finished output pixels, RGB555

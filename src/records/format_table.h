@@ -27,6 +27,11 @@ inline constexpr uint32_t FourccNv12 = FourCC('N', 'V', '1', '2');
 // Motion JPEG: decoded by the session a band at a time, each band converted
 // into the slot.
 inline constexpr uint32_t FourccMjpg = FourCC('M', 'J', 'P', 'G');
+// 8-bit grey: a byte of luma a pixel, 0 to 255; GREY and "Y8  " (two
+// spaces) name the same layout.
+inline constexpr uint32_t FourccY800 = FourCC('Y', '8', '0', '0');
+inline constexpr uint32_t FourccGrey = FourCC('G', 'R', 'E', 'Y');
+inline constexpr uint32_t FourccY8 = FourCC('Y', '8', ' ', ' ');
 // The planar 4:2:0 formats, which have PixelFormat codes; IYUV is I420.
 inline constexpr uint32_t FourccI420 = FourCC('I', '4', '2', '0');
 inline constexpr uint32_t FourccIyuv = FourCC('I', 'Y', 'U', 'V');
@@ -64,9 +69,10 @@ struct FormatFacts {
 // Codes 4 and 5 (16 bits) and 12 (8 bits) are codes of the interface with a
 // size but no name: nothing converts them, in or out. The camera formats
 // are tried in place order: the 4:2:0 formats first, at 12 bits a pixel the
-// least a camera has to send; MJPG last, as its frames cost a decode and
-// the camera loses detail to compression. MJPG's biSizeImage, 2 x w x h, is
-// the largest frame the session takes, and what the bridge advertises.
+// least a camera has to send; then MJPG, as its frames cost a decode and
+// the camera loses detail to compression; Y800 last, as it loses the
+// colour. MJPG's biSizeImage, 2 x w x h, is the largest frame the session
+// takes, and what the bridge advertises.
 inline constexpr FormatFacts kFormatTable[] = {
     {.code = PixelFormatPalette8, .bits = 8, .paddedRows = true, .frame = FrameLayout::PaddedRows},
     {.code = PixelFormatRgb555, .bits = 16, .paddedRows = true, .frame = FrameLayout::PaddedRows,
@@ -92,6 +98,8 @@ inline constexpr FormatFacts kFormatTable[] = {
     {.fourcc = FourccUyvy, .bits = 16, .imageBits = 16, .frame = FrameLayout::PackedRows, .evenWidth = true,
      .negotiationPlace = 5},
     {.fourcc = FourccMjpg, .bits = 24, .imageBits = 16, .frame = FrameLayout::Decoded, .negotiationPlace = 6},
+    {.fourcc = FourccY800, .aliases = {FourccGrey, FourccY8}, .bits = 8, .imageBits = 8,
+     .frame = FrameLayout::PackedRows, .negotiationPlace = 7},
 };
 
 // The row of a PixelFormat code; for a code without one, a row of no

@@ -25,9 +25,15 @@ FrameConverter CameraConverter(uint32_t fourcc, int32_t output) {
 TEST(CameraFormats, AliasesFoldToTheFormatsOwnName) {
     EXPECT_EQ(FoldFourccAlias(FourccYuyv), FourccYuy2);
     EXPECT_EQ(FoldFourccAlias(FourccIyuv), FourccI420);
-    for (uint32_t fourcc : {FourccYuy2, FourccUyvy, FourccNv12, FourccMjpg, FourccI420, FourccYv12, 0u, 3u})
+    EXPECT_EQ(FoldFourccAlias(FourccGrey), FourccY800);
+    EXPECT_EQ(FoldFourccAlias(FourccY8), FourccY800);
+    for (uint32_t fourcc : {FourccYuy2, FourccUyvy, FourccNv12, FourccMjpg, FourccI420, FourccYv12, FourccY800, 0u, 3u})
         EXPECT_EQ(FoldFourccAlias(fourcc), fourcc) << std::hex << fourcc;
-    EXPECT_EQ(FourccYuy2, 0x32595559u);  // as a bridge driver's biCompression reads
+    // As a bridge driver's biCompression reads.
+    EXPECT_EQ(FourccYuy2, 0x32595559u);
+    EXPECT_EQ(FourccY800, 0x30303859u);
+    EXPECT_EQ(FourccY8, 0x20203859u);
+    EXPECT_EQ(FourccGrey, 0x59455247u);
 }
 
 TEST(CameraFormats, FrameBytesEndAtTheLastByteRead) {
@@ -44,6 +50,8 @@ TEST(CameraFormats, FrameBytesEndAtTheLastByteRead) {
         {FourccNv12, 640, 480, 460800}, {FourccNv12, 1280, 720, 1382400}, {FourccNv12, 4, 3, 16},
         {FourccNv12, 5, 4, 20 + 6 + 4}, {FourccNv12, 5, 5, 25 + 6 + 4}, {FourccNv12, 4, 1, 4},
         {FourccNv12, 1, 2, 2},
+        // Y800: a byte a pixel at any size, by any of its names.
+        {FourccY800, 640, 480, 307200}, {FourccGrey, 5, 3, 15}, {FourccY8, 1, 1, 1},
         // MJPG's frames are as long as their data, which the decoder checks;
         // the planar formats are the host's.
         {FourccMjpg, 640, 480, 0}, {FourccI420, 640, 480, 460800}, {FourccIyuv, 5, 4, 20 + 5 + 4},
@@ -71,6 +79,9 @@ TEST(CameraConverters, FindServesEachFormatAndOutputPairOnce) {
         {FourccUyvy, PixelFormatRgb24, &ConvertUyvyToRgb24},   {FourccNv12, PixelFormatRgb555, &ConvertNv12ToRgb555},
         {FourccNv12, PixelFormatRgb565, &ConvertNv12ToRgb565}, {FourccNv12, PixelFormatRgb24, &ConvertNv12ToRgb24},
         {FourccMjpg, PixelFormatRgb24, nullptr},
+        {FourccY800, PixelFormatRgb555, &ConvertY800ToRgb555}, {FourccY800, PixelFormatRgb565, &ConvertY800ToRgb565},
+        {FourccY800, PixelFormatRgb24, &ConvertY800ToRgb24},   {FourccGrey, PixelFormatRgb565, &ConvertY800ToRgb565},
+        {FourccY8, PixelFormatRgb24, &ConvertY800ToRgb24},     {FourccY800, PixelFormatPalette8, nullptr},
         {FourccI420, PixelFormatRgb565, &ConvertYuv420ToRgb565},
         {FourccIyuv, PixelFormatRgb565, &ConvertYuv420ToRgb565},
         {FourccYv12, PixelFormatRgb24, &ConvertYv12ToRgb24},
@@ -284,6 +295,55 @@ TEST(CameraConverters, Nv12FrameIsTheI420Frame) {
                       "")
                 << camera.name << " " << size.w << "x" << size.h;
         }
+    }
+}
+
+constexpr int32_t kOutputs[] = {PixelFormatRgb555, PixelFormatRgb565, PixelFormatRgb24};
+
+std::vector<uint8_t> ConvertY800(int32_t output, const std::vector<uint8_t> &frame, int32_t w, int32_t h) {
+    return ConvertGuarded(CameraConverter(FourccY800, output), frame, nullptr, w, h,
+                          size_t(w) * h * (BitsPerPixel(output) / 8));
+}
+
+// A Y800 byte is the grey (Y, Y, Y) as the decoded picture of an MJPG frame
+// of that colour gives it, at every level: one row of the 256 levels, each
+// mirrored the same way. A few words spelled out show the rules.
+TEST(GreyCamera, EveryLevelIsTheGreyOfADecodedPicture) {
+    std::vector<uint8_t> levels, picture;
+    for (uint32_t y = 0; y < 256; ++y) {
+        levels.push_back(uint8_t(y));
+        picture.insert(picture.end(), 3, uint8_t(y));
+    }
+    for (int32_t output : kOutputs)
+        EXPECT_EQ(ConvertY800(output, levels, 256, 1),
+                  ConvertGuarded(CameraConverter(FourccMjpg, output), picture, nullptr, 256, 1,
+                                 size_t(256) * (BitsPerPixel(output) / 8)))
+            << output;
+    struct Level { uint8_t y; uint32_t rgb555, rgb565; };
+    const Level spelled[] = {{0, 0x0000, 0x0000},   {7, 0x0000, 0x0020},   {100, 0x318C, 0x632C},
+                             {128, 0x4210, 0x8410}, {255, 0x7FFF, 0xFFFF}};
+    for (const Level &l : spelled) {
+        const std::vector<uint8_t> frame{l.y};
+        EXPECT_EQ(test::Word(ConvertY800(PixelFormatRgb555, frame, 1, 1), 0), l.rgb555) << int(l.y);
+        EXPECT_EQ(test::Word(ConvertY800(PixelFormatRgb565, frame, 1, 1), 0), l.rgb565) << int(l.y);
+        EXPECT_EQ(test::Rgb24(ConvertY800(PixelFormatRgb24, frame, 1, 1), 0), l.y * 0x010101u) << int(l.y);
+    }
+}
+
+// Rows in order, each mirrored, every pixel of any size converted: Y800
+// has no pairs to keep whole.
+TEST(GreyCamera, ColumnsMirrorAtEverySize) {
+    struct Size { int32_t w, h; };
+    const Size sizes[] = {{1, 1}, {3, 2}, {5, 5}, {1, 4}, {7, 1}, {33, 3}};
+    for (const Size &size : sizes) {
+        std::vector<uint8_t> frame;
+        for (int32_t i = 0; i < size.w * size.h; ++i) frame.push_back(uint8_t(17 + 11 * i));
+        const std::vector<uint8_t> output = ConvertY800(PixelFormatRgb24, frame, size.w, size.h);
+        for (int32_t r = 0; r < size.h; ++r)
+            for (int32_t c = 0; c < size.w; ++c)
+                ASSERT_EQ(test::Rgb24(output, size_t(r * size.w + c)),
+                          frame[size_t(r * size.w + size.w - 1 - c)] * 0x010101u)
+                    << size.w << "x" << size.h << " row " << r << " column " << c;
     }
 }
 

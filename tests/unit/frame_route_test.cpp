@@ -56,7 +56,8 @@ TEST(FrameRoute, HostFormatsConvertWithTheirServedRow) {
 }
 
 TEST(FrameRoute, CameraFormatsConvertTheWholeFrame) {
-    for (uint32_t fourcc : {FourccYuy2, FourccYuyv, FourccUyvy, FourccNv12, FourccIyuv})
+    for (uint32_t fourcc :
+         {FourccYuy2, FourccYuyv, FourccUyvy, FourccNv12, FourccIyuv, FourccY800, FourccGrey, FourccY8})
         for (int32_t output : kOutputs) {
             const FormatFacts &format = *FormatOfFourcc(fourcc);
             const FrameRoute route = PlanFrameRoute(format, output, 64, 48);

@@ -61,12 +61,14 @@ std::string FourccName(uint32_t fourcc) {
     return name;
 }
 
-// One case per row of the camera table.
-std::vector<ConverterCase> CameraCases() {
+// One case per row of the camera table; only Y800's, the packed camera
+// format with a pixel a byte, when `greyOnly`.
+std::vector<ConverterCase> CameraCases(bool greyOnly) {
     std::vector<ConverterCase> cases;
     for (const CameraConverterRow &row : CameraConverterTable)
-        cases.push_back({FourccName(row.fourcc) + "To" + test::FormatName(row.output), 0, row.output, row.converter,
-                         row.fourcc});
+        if (!greyOnly || row.fourcc == FourccY800)
+            cases.push_back({FourccName(row.fourcc) + "To" + test::FormatName(row.output), 0, row.output,
+                             row.converter, row.fourcc});
     return cases;
 }
 
@@ -140,12 +142,14 @@ class SimdPackedConverter : public SimdConverter {};
 
 // Every value of the source pixel's domain, in one frame whose rows are
 // long enough for every tier's widest block: the 65,536 words of RGB555, the
-// 256 palette indices, the 256 bytes of four-bit grey, and for RGB24, whose
-// rules take each channel on its own, every value of each channel with the
-// three channels different.
+// 256 palette indices, the 256 bytes of four-bit grey, the 256 levels of
+// Y800, and for RGB24, whose rules take each channel on its own, every value
+// of each channel with the three channels different.
 TEST_P(SimdPackedConverter, EverySourcePixelValueAsScalar) {
     std::vector<uint8_t> source;
     int32_t w = 256, h = 1;
+    if (converter().fourcc == FourccY800)
+        for (uint32_t v = 0; v < 256; ++v) source.push_back(uint8_t(v));
     switch (converter().input) {
     case PixelFormatRgb555:
         h = 256;
@@ -175,10 +179,15 @@ INSTANTIATE_TEST_SUITE_P(Tiers, SimdConverter,
                                             ::testing::ValuesIn(test::SimdTiers)),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(CameraTiers, SimdConverter,
-                         ::testing::Combine(::testing::ValuesIn(CameraCases()), ::testing::ValuesIn(test::SimdTiers)),
+                         ::testing::Combine(::testing::ValuesIn(CameraCases(false)),
+                                            ::testing::ValuesIn(test::SimdTiers)),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Tiers, SimdPackedConverter,
                          ::testing::Combine(::testing::ValuesIn(ConverterCases(true)),
+                                            ::testing::ValuesIn(test::SimdTiers)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(CameraTiers, SimdPackedConverter,
+                         ::testing::Combine(::testing::ValuesIn(CameraCases(true)),
                                             ::testing::ValuesIn(test::SimdTiers)),
                          CaseName);
 

@@ -27,9 +27,10 @@ using qnvfw::FourccMjpg;
 using qnvfw::FourccNv12;
 using qnvfw::FourccUyvy;
 using qnvfw::FourccYuy2;
+using qnvfw::FourccY800;
 using qnvfw::FourccYv12;
 
-constexpr unsigned kWebcam = 1, kNv12Camera = 2;
+constexpr unsigned kWebcam = 1, kNv12Camera = 2, kGreyCamera = 3;
 
 BITMAPINFOHEADER HeaderOf(const std::vector<uint8_t> &block) {
     BITMAPINFOHEADER header{};
@@ -51,14 +52,16 @@ std::vector<std::vector<uint8_t>> FormatsSent() {
     return blocks;
 }
 
-// The index 0 driver of every format, the webcam at 1, the NV12 camera at 2.
+// The index 0 driver of every format, the webcam at 1, the NV12 camera at
+// 2, the grey camera at 3.
 class Camera : public CameraHost {
 protected:
     void SetUp() override {
         VcamReset();
-        VcamSetDriverCount(3);
+        VcamSetDriverCount(4);
         VcamSetDriverProfile(kWebcam, VcamProfileUvcWebcam);
         VcamSetDriverProfile(kNv12Camera, VcamProfileNv12Camera);
+        VcamSetDriverProfile(kGreyCamera, VcamProfileGreyCamera);
     }
     CaptureBuffer *ReadFrame() {
         CaptureBuffer *frame = nullptr;
@@ -70,6 +73,7 @@ protected:
 uint16_t BitsOf(DWORD compression) {
     if (compression == BI_RGB || compression == FourccMjpg) return 24;
     if (compression == FourccYuy2 || compression == FourccUyvy || compression == qnvfw::FourccYuyv) return 16;
+    if (qnvfw::FoldFourccAlias(compression) == FourccY800) return 8;
     return 12;
 }
 
@@ -147,14 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
         TryCase{"WebcamRgb555", kWebcam, PixelFormatRgb555, 640, 480, DeviceErrorNone, {FourccYuy2}},
         TryCase{"WebcamYv12", kWebcam, PixelFormatYV12, 352, 288, DeviceErrorNone, {FourccYuy2}},
         // A size the webcam does not offer: every other format once, I420
-        // counting as tried for IYUV, MJPG last, then the driver's own back.
+        // counting as tried for IYUV, MJPG then Y800 last, then the
+        // driver's own back.
         TryCase{"WebcamUnofferedSize", kWebcam, PixelFormatIYUV, 300, 200, DeviceErrorSetFormat,
-                {FourccYuy2, FourccYv12, FourccNv12, FourccUyvy, FourccMjpg, FourccYuy2}},
-        // 4:2:2 only at even widths, NV12 only at even widths and heights.
+                {FourccYuy2, FourccYv12, FourccNv12, FourccUyvy, FourccMjpg, FourccY800, FourccYuy2}},
+        // 4:2:2 only at even widths, NV12 only at even widths and heights;
+        // Y800 at any size.
         TryCase{"WebcamOddWidth", kWebcam, PixelFormatI420, 321, 240, DeviceErrorSetFormat,
-                {FourccYv12, FourccMjpg, FourccYuy2}},
+                {FourccYv12, FourccMjpg, FourccY800, FourccYuy2}},
         TryCase{"WebcamOddHeight", kWebcam, PixelFormatI420, 320, 239, DeviceErrorSetFormat,
-                {FourccYuy2, FourccYv12, FourccUyvy, FourccMjpg, FourccYuy2}},
+                {FourccYuy2, FourccYv12, FourccUyvy, FourccMjpg, FourccY800, FourccYuy2}},
         // At 1280 x 720 and 1920 x 1080 the webcam offers MJPG alone.
         TryCase{"WebcamHdNegotiatesMjpg", kWebcam, PixelFormatI420, 1280, 720, DeviceErrorNone,
                 {FourccYuy2, FourccYv12, FourccNv12, FourccUyvy, FourccMjpg}},
@@ -171,13 +177,26 @@ INSTANTIATE_TEST_SUITE_P(
         // session goes on to the next format.
         TryCase{"ReadBackAnotherSize", kNv12Camera, PixelFormatRgb24, 640, 480, DeviceErrorNone,
                 {FourccNv12, FourccI420, FourccYv12, FourccYuy2}, FourccNv12},
+        // The grey camera: its own Y800 right after the refused one, at
+        // either size it offers; at another, every format once and its own
+        // back.
+        TryCase{"GreyCameraI420", kGreyCamera, PixelFormatI420, 320, 240, DeviceErrorNone, {FourccY800}},
+        TryCase{"GreyCameraRgb24", kGreyCamera, PixelFormatRgb24, 640, 480, DeviceErrorNone, {FourccY800}},
+        TryCase{"GreyCameraUnofferedSize", kGreyCamera, PixelFormatI420, 160, 120, DeviceErrorSetFormat,
+                {FourccY800, FourccYv12, FourccNv12, FourccYuy2, FourccUyvy, FourccMjpg, FourccY800}},
         // Any driver whose own format is a FOURCC, and one whose own is RGB:
         // that one gets its own back at once, as before.
         TryCase{"RefusingYuy2Driver", 0, PixelFormatYV12, 320, 240, DeviceErrorSetFormat,
-                {FourccYuy2, FourccI420, FourccNv12, FourccUyvy, FourccMjpg, FourccYuy2}, 0, true, FourccYuy2},
+                {FourccYuy2, FourccI420, FourccNv12, FourccUyvy, FourccMjpg, FourccY800, FourccYuy2}, 0, true,
+                FourccYuy2},
         // MJPG first when it is the driver's own.
         TryCase{"RefusingMjpgDriver", 0, PixelFormatYV12, 320, 240, DeviceErrorSetFormat,
-                {FourccMjpg, FourccI420, FourccNv12, FourccYuy2, FourccUyvy, FourccMjpg}, 0, true, FourccMjpg},
+                {FourccMjpg, FourccI420, FourccNv12, FourccYuy2, FourccUyvy, FourccY800, FourccMjpg}, 0, true,
+                FourccMjpg},
+        // Y800 first when the driver names it GREY, and then not again.
+        TryCase{"RefusingGreyDriver", 0, PixelFormatYV12, 320, 240, DeviceErrorSetFormat,
+                {qnvfw::FourccGrey, FourccI420, FourccNv12, FourccYuy2, FourccUyvy, FourccMjpg, qnvfw::FourccGrey}, 0,
+                true, qnvfw::FourccGrey},
         TryCase{"RefusingRgbDriver", 0, PixelFormatI420, 320, 240, DeviceErrorSetFormat, {kRgb}, 0, true, kRgb}),
     ByName());
 
@@ -260,6 +279,60 @@ std::vector<FrameCase> AllFrameCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, WebcamFrames, ::testing::ValuesIn(AllFrameCases()), FrameCaseName);
+
+// The scalar reference of the pixel core for a camera frame in `fourcc`:
+// the scalar versions of the mode's converter and scaler.
+std::vector<uint8_t> ScalarReferenceFrom(DWORD fourcc, const CaptureMode &m, const std::vector<uint8_t> &source) {
+    std::vector<uint8_t> pixels(qnvfw::SlotPixelBytes(m.outputFormat, m.outputWidth, m.outputHeight));
+    CaptureBuffer slot{};
+    slot.pixels = pixels.data();
+    const auto converter = std::find_if(qnvfw::CameraConverterTable.begin(), qnvfw::CameraConverterTable.end(),
+                                        [&](const qnvfw::CameraConverterRow &row) {
+                                            return row.fourcc == fourcc && row.output == m.outputFormat;
+                                        });
+    const auto scaler = std::find_if(std::begin(qnvfw::ScalerTable), std::end(qnvfw::ScalerTable),
+                                     [&](const qnvfw::ScalerRow &row) {
+                                         return row.format == m.outputFormat &&
+                                                row.factor * m.captureWidth == m.outputWidth;
+                                     });
+    EXPECT_NE(converter, qnvfw::CameraConverterTable.end());
+    EXPECT_NE(scaler, std::end(qnvfw::ScalerTable));
+    if (converter == qnvfw::CameraConverterTable.end() || scaler == std::end(qnvfw::ScalerTable)) return {};
+    converter->converter->scalar(&slot, source.data(), nullptr, m.captureWidth, m.captureHeight);
+    scaler->scaler->scalar(&slot, m.captureWidth, m.captureHeight);
+    return pixels;
+}
+
+class GreyCameraFrames : public Camera, public ::testing::WithParamInterface<FrameCase> {};
+
+// Every planar and packed request at every output format and factor gets
+// the grey camera's test pattern from its Y800 frames: byte for byte what
+// the scalar reference makes of the grey frame the camera streams, and at
+// factor 1 in RGB24 that frame's greys themselves, top row first with
+// columns mirrored.
+TEST_P(GreyCameraFrames, AreTheScalarReferenceOfTheGreyFrame) {
+    const FrameCase &c = GetParam();
+    const int32_t w = 320, h = 240;
+    VcamUseTestPattern();
+    ASSERT_EQ(Open(kGreyCamera, Mode(c.input, c.output, w, h, c.factor)), DeviceErrorNone);
+    ASSERT_EQ(Deliver(1), 1u);
+    CaptureBuffer *frame = ReadFrame();
+    ASSERT_NE(frame, nullptr);
+    BITMAPINFOHEADER streamed{};
+    VcamStreamFormat(&streamed, sizeof streamed);
+    EXPECT_EQ(streamed.biCompression, FourccY800);
+    std::vector<uint8_t> grey;
+    vcam::EncodeFrame(vcam::MakeTestPattern(w, h, 0), vcam::kFormatY800, uint32_t(w * h), grey);
+    EXPECT_EQ(PixelsOf(*frame), ScalarReferenceFrom(FourccY800, mode, grey));
+    if (c.output != PixelFormatRgb24 || c.factor != 1) return;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(frame->pixels[(size_t(y) * w + size_t(x)) * 3 + size_t(k)], grey[size_t(y) * w + size_t(w - 1 - x)])
+                    << "row " << y << " column " << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, GreyCameraFrames, ::testing::ValuesIn(AllFrameCases()), FrameCaseName);
 
 // The NV12 camera's frames give the host what an I420 camera gives for the
 // same picture, byte for byte.

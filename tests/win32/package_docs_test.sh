@@ -49,16 +49,18 @@ expect() { # the number of lines matching a pattern, what it shows
 expect 1 '^frames read: *10$' "qncap read 10 frames from the test camera"
 # The quickstart's, and the MinGW, Microsoft-ABI and pkg-config builds'.
 expect 4 '^capture: read 30 of 30 frames, 640 x 480 (interface version 0x00010003)$' "the capture example"
-expect 1 '^list-drivers: 3 capture drivers$' "list-drivers"
+expect 1 '^list-drivers: 4 capture drivers$' "list-drivers"
 expect 1 '^load-at-run-time: read 10 of 10 frames; qnvfw.dll unloaded$' "load-at-run-time"
 expect 1 "^upright: wrote upright.bmp, 320 x 240" "upright"
 # The probe of each driver: the sizes of its profile, as i420 and rgb24.
 expect 1 '^16 of 16 opened$' "the probe of the any-format driver"
 expect 1 '^14 of 16 opened$' "the probe of the webcam"
 expect 1 '^12 of 16 opened$' "the probe of the NV12 camera"
+expect 1 '^4 of 16 opened$' "the probe of the grey camera"
+expect 1 '^640x480    i420     opened (camera streams Y800 640x480)$' "the grey camera's own size"
 expect 1 '^1920x1080  i420     opened (camera streams MJPG 1920x1080)$' "MJPG at full HD on the webcam"
 expect 2 '^1920x1080  [a-z0-9]* *3 DeviceErrorSetFormat' "full HD refused by the NV12 camera"
-expect 4 '^800x600    [a-z0-9]* *3 DeviceErrorSetFormat' "800 x 600 refused by both webcams"
+expect 6 '^800x600    [a-z0-9]* *3 DeviceErrorSetFormat' "800 x 600 refused by the three cameras"
 [ -f "$root/capture-pc/capture.exe" ] || { echo "no pkg-config build"; exit 1; }
 # upright.bmp shows the camera's picture: the bars, white on the left and
 # black on the right, in the rows between the moving box and the grey ramp

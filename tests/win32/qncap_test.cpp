@@ -415,7 +415,7 @@ TEST_F(QncapTest, FailuresSayWhatWentWrongAndExitNonZero) {
     ASSERT_TRUE(WriteY4m(chroma444, "YUV4MPEG2 W8 H4 C444\n", {planes}));
     ASSERT_TRUE(WriteY4m(truncated, "YUV4MPEG2 W8 H4\n", {planes, planes.substr(0, 20)}));
     const Failure cases[] = {
-        {"--driver 3 --frames 1", {"capture driver 3 failed", "DeviceErrorConnectDriver: no capture driver at this index"}},
+        {"--driver 4 --frames 1", {"capture driver 4 failed", "DeviceErrorConnectDriver: no capture driver at this index"}},
         {"--size 40000x40000", {"DeviceErrorModeNotSupported: the driver does not serve this mode"}},
         {"--size 1920x1080 --factor 4",
          {"DeviceErrorNoMemory", "the session's 20 frame slots at 7680x4320 rgb565 take 20 x 7680 x 4320 x (2 + 1) "
@@ -551,7 +551,7 @@ TEST_F(QncapTest, InvalidArgumentsAreRefusedBeforeAnythingIsOpened) {
     for (const Refusal &c : cases) {
         SCOPED_TRACE(c.arguments);
         // Were anything opened, the missing driver or the folder would show.
-        const Outcome run = RunQncap("--driver 3 --out \"" + dir + "\" " + c.arguments);
+        const Outcome run = RunQncap("--driver 4 --out \"" + dir + "\" " + c.arguments);
         EXPECT_EQ(run.exitCode, 2u);
         EXPECT_EQ(run.err.rfind(std::string("qncap: ") + c.says, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -563,47 +563,53 @@ TEST_F(QncapTest, InvalidArgumentsAreRefusedBeforeAnythingIsOpened) {
 TEST_F(QncapTest, ListDriversNamesEachIndexOfTheCaptureService) {
     const Outcome run = RunQncap("--list-drivers");
     ASSERT_EQ(run.exitCode, 0u) << run.err;
-    // A line of text, then "index: name; version ..." for the camera's three drivers.
+    // A line of text, then "index: name; version ..." for the camera's four drivers.
     std::istringstream lines(run.out);
     std::string line;
     std::getline(lines, line);
     std::vector<std::string> drivers;
     while (std::getline(lines, line)) drivers.push_back(line);
-    ASSERT_EQ(drivers.size(), 3u) << run.out;
+    ASSERT_EQ(drivers.size(), 4u) << run.out;
     for (size_t i = 0; i < drivers.size(); ++i) {
         EXPECT_EQ(drivers[i].rfind(std::to_string(i) + ": ", 0), 0u) << drivers[i];
         EXPECT_NE(drivers[i].find("; version "), std::string::npos) << drivers[i];
         for (size_t j = 0; j < i; ++j) EXPECT_NE(drivers[i].substr(3), drivers[j].substr(3));
     }
     EXPECT_NE(drivers[1].find("webcam"), std::string::npos) << drivers[1];
+    EXPECT_NE(drivers[3].find("grey camera"), std::string::npos) << drivers[3];
 }
 
 // Through the webcam at index 1 an I420 request gets the camera's YUY2
-// frames, converted in the planar view, and the summary says so.
-TEST_F(QncapTest, TheWebcamsFormatIsNamedAndItsFramesSaved) {
+// frames, through the grey camera at 3 its Y800 ones, converted in the
+// planar view, and the summary names the format streamed.
+TEST_F(QncapTest, TheCamerasFormatIsNamedAndItsFramesSaved) {
     struct Case {
         unsigned driver;
+        int w, h;
         const char *format;  // the summary's line
         int32_t streamed;    // what the camera encodes the picture as
     };
-    const Case cases[] = {{0, "camera format:         I420 160x120\n", 9},
-                          {1, "camera format:         YUY2 160x120 (the mode asked for I420)\n", vcam::kFormatYuy2}};
-    const vcam::Picture picture = vcam::LoadPicture(picturePath_, 160, 120);
+    const Case cases[] = {
+        {0, 160, 120, "camera format:         I420 160x120\n", 9},
+        {1, 160, 120, "camera format:         YUY2 160x120 (the mode asked for I420)\n", vcam::kFormatYuy2},
+        {3, 320, 240, "camera format:         Y800 320x240 (the mode asked for I420)\n", vcam::kFormatY800}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "driver " << c.driver);
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
         const std::string dir = Folder("driver" + std::to_string(c.driver));
-        const Outcome run = RunQncap("--driver " + std::to_string(c.driver) +
-                                     " --input i420 --output rgb24 --size 160x120 --factor 1 --frames 2 --fps 60"
-                                     " --picture \"" + picturePath_ + "\" --out \"" + dir + "\"");
+        const Outcome run = RunQncap("--driver " + std::to_string(c.driver) + " --input i420 --output rgb24 --size " +
+                                     size + " --factor 1 --frames 2 --fps 60 --picture \"" + picturePath_ +
+                                     "\" --out \"" + dir + "\"");
         ASSERT_EQ(run.exitCode, 0u) << run.err;
         EXPECT_NE(run.out.find(c.format), std::string::npos) << run.out;
         std::vector<uint8_t> source;
-        vcam::EncodeFrame(picture, c.streamed, 160 * 120 * 2, source);
-        std::vector<uint8_t> pixels(160 * 120 * 3);
-        CaptureBuffer slot{1, 6, 160, 120, pixels.data(), nullptr, 0, 0};
-        const qnvfw::FrameConverter converter = c.streamed == 9 ? qnvfw::FindConverter(9, 6)
-                                                                : qnvfw::FindFrameConverter(*qnvfw::FormatOfFourcc(qnvfw::FourccYuy2), 6);
-        converter(&slot, source.data(), nullptr, 160, 120);
+        vcam::EncodeFrame(vcam::LoadPicture(picturePath_, c.w, c.h), c.streamed, uint32_t(c.w * c.h * 2), source);
+        std::vector<uint8_t> pixels(size_t(c.w) * c.h * 3);
+        CaptureBuffer slot{1, 6, c.w, c.h, pixels.data(), nullptr, 0, 0};
+        const qnvfw::FrameConverter converter =
+            c.streamed == 9 ? qnvfw::FindConverter(9, 6)
+                            : qnvfw::FindFrameConverter(*qnvfw::FormatOfFourcc(uint32_t(c.streamed)), 6);
+        converter(&slot, source.data(), nullptr, c.w, c.h);
         EXPECT_TRUE(vcam::DecodePicture(Frame(dir, 1)).rgb == Widen(6, pixels));
     }
 }

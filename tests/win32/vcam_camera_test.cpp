@@ -17,11 +17,16 @@ struct OfferCase {
 
 TEST_F(VcamTest, CamerasTakeOnlyTheFormatsTheyList) {
     const DWORD yuy2 = DWORD(vcam::kFormatYuy2), nv12 = DWORD(vcam::kFormatNv12),
-                mjpg = mmioFOURCC('M', 'J', 'P', 'G'), i420 = mmioFOURCC('I', '4', '2', '0');
+                mjpg = mmioFOURCC('M', 'J', 'P', 'G'), i420 = mmioFOURCC('I', '4', '2', '0'),
+                y800 = DWORD(vcam::kFormatY800), grey = mmioFOURCC('G', 'R', 'E', 'Y');
     BITMAPINFOHEADER negative = Yuv(yuy2, 320, 240);
     negative.biHeight = -240;
     BITMAPINFOHEADER twelveBits = Yuv(yuy2, 320, 240);
     twelveBits.biBitCount = 12;
+    BITMAPINFOHEADER greyNegative = Yuv(y800, 640, 480);
+    greyNegative.biHeight = -480;
+    BITMAPINFOHEADER greySixteenBits = Yuv(y800, 320, 240);
+    greySixteenBits.biBitCount = 16;
     const OfferCase cases[] = {
         {VcamProfileUvcWebcam, Yuv(yuy2, 160, 120), true},  {VcamProfileUvcWebcam, Yuv(yuy2, 176, 144), true},
         {VcamProfileUvcWebcam, Yuv(yuy2, 352, 288), true},  {VcamProfileUvcWebcam, Yuv(yuy2, 640, 480), true},
@@ -33,15 +38,21 @@ TEST_F(VcamTest, CamerasTakeOnlyTheFormatsTheyList) {
         {VcamProfileNv12Camera, Yuv(nv12, 1280, 720), true}, {VcamProfileNv12Camera, Yuv(nv12, 160, 120), true},
         {VcamProfileNv12Camera, Yuv(yuy2, 640, 480), true}, {VcamProfileNv12Camera, Yuv(yuy2, 1280, 720), false},
         {VcamProfileNv12Camera, Yuv(mjpg, 640, 480), false}, {VcamProfileNv12Camera, Header(64, 48, 24, BI_RGB), false},
+        // The grey camera lists Y800 by that name alone, at two sizes.
+        {VcamProfileGreyCamera, Yuv(y800, 640, 480), true}, {VcamProfileGreyCamera, Yuv(y800, 320, 240), true},
+        {VcamProfileGreyCamera, Yuv(y800, 160, 120), false}, {VcamProfileGreyCamera, Yuv(y800, 1280, 720), false},
+        {VcamProfileGreyCamera, Yuv(grey, 640, 480), false}, {VcamProfileGreyCamera, Yuv(yuy2, 640, 480), false},
+        {VcamProfileGreyCamera, Header(320, 240, 24, BI_RGB), false}, {VcamProfileGreyCamera, greyNegative, false},
+        {VcamProfileGreyCamera, greySixteenBits, false},
     };
     VcamSetDriverCount(3);
     for (const OfferCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "profile " << c.profile << " " << c.header.biWidth << "x"
                                         << c.header.biHeight << " compression " << std::hex << c.header.biCompression);
         VcamSetDriverProfile(1, c.profile);
-        const std::vector<uint8_t> own = c.profile == VcamProfileUvcWebcam
-                                             ? WholeBlock(Yuv(DWORD(vcam::kFormatYuy2), 640, 480))
-                                             : WholeBlock(Yuv(DWORD(vcam::kFormatNv12), 1280, 720));
+        const std::vector<uint8_t> own = c.profile == VcamProfileUvcWebcam  ? WholeBlock(Yuv(yuy2, 640, 480))
+                                         : c.profile == VcamProfileNv12Camera ? WholeBlock(Yuv(nv12, 1280, 720))
+                                                                              : WholeBlock(Yuv(y800, 640, 480));
         ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 1), 0);
         BITMAPINFOHEADER reported{};
         ASSERT_NE(Send(WM_CAP_GET_VIDEOFORMAT, sizeof reported, &reported), 0);
@@ -61,11 +72,12 @@ TEST_F(VcamTest, CamerasTakeOnlyTheFormatsTheyList) {
 }
 
 TEST_F(VcamTest, DriverDescriptionsNameEachIndexBelowTheCount) {
-    VcamSetDriverCount(3);
+    VcamSetDriverCount(4);
     VcamSetDriverProfile(1, VcamProfileUvcWebcam);
     VcamSetDriverProfile(2, VcamProfileNv12Camera);
+    VcamSetDriverProfile(3, VcamProfileGreyCamera);
     std::vector<std::string> names, versions;
-    for (UINT index = 0; index < 3; ++index) {
+    for (UINT index = 0; index < 4; ++index) {
         char name[80] = {}, version[40] = {};
         ASSERT_TRUE(capGetDriverDescriptionA(index, name, sizeof name, version, sizeof version));
         names.push_back(name);
@@ -73,13 +85,14 @@ TEST_F(VcamTest, DriverDescriptionsNameEachIndexBelowTheCount) {
         EXPECT_FALSE(names.back().empty());
         EXPECT_FALSE(versions.back().empty());
     }
-    for (size_t i = 0; i < 3; ++i)
-        for (size_t j = i + 1; j < 3; ++j) {
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = i + 1; j < 4; ++j) {
             EXPECT_NE(names[i], names[j]);
             EXPECT_NE(versions[i], versions[j]);
         }
+    EXPECT_NE(names[3].find("grey camera"), std::string::npos) << names[3];
     char name[80] = "kept", version[40] = "kept";
-    EXPECT_FALSE(capGetDriverDescriptionA(3, name, sizeof name, version, sizeof version));
+    EXPECT_FALSE(capGetDriverDescriptionA(4, name, sizeof name, version, sizeof version));
     EXPECT_STREQ(name, "kept");
     // A short buffer gets what fits and the zero.
     char shortName[5];
@@ -93,9 +106,10 @@ TEST_F(VcamTest, CamerasStreamThePictureInTheFormatTaken) {
     const vcam::Picture source = Gradient(40, 30);
     const std::string path = WritePicture("vcam_camera.png", source);
     ASSERT_EQ(VcamUsePicture(path.c_str()), 1);
-    VcamSetDriverCount(3);
+    VcamSetDriverCount(4);
     VcamSetDriverProfile(1, VcamProfileUvcWebcam);
     VcamSetDriverProfile(2, VcamProfileNv12Camera);
+    VcamSetDriverProfile(3, VcamProfileGreyCamera);
     EXPECT_EQ(VcamStreamFormat(nullptr, 0), 0u);
     struct Case {
         WPARAM index;
@@ -104,7 +118,8 @@ TEST_F(VcamTest, CamerasStreamThePictureInTheFormatTaken) {
     };
     const Case cases[] = {{1, Yuv(DWORD(vcam::kFormatYuy2), 160, 120), vcam::kFormatYuy2},
                           {2, Yuv(DWORD(vcam::kFormatNv12), 176, 144), vcam::kFormatNv12},
-                          {2, Yuv(DWORD(vcam::kFormatYuy2), 320, 240), vcam::kFormatYuy2}};
+                          {2, Yuv(DWORD(vcam::kFormatYuy2), 320, 240), vcam::kFormatYuy2},
+                          {3, Yuv(DWORD(vcam::kFormatY800), 320, 240), vcam::kFormatY800}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " width " << c.header.biWidth);
         ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, c.index), 0);

@@ -91,6 +91,7 @@ std::string WriteVideo(const char *name, const std::string &header, const std::v
 BITMAPINFOHEADER Yuv(DWORD compression, int width, int height) {
     const WORD bits = compression == DWORD(vcam::kFormatNv12)             ? 12
                       : compression == mmioFOURCC('M', 'J', 'P', 'G') ? 24
+                      : compression == DWORD(vcam::kFormatY800)       ? 8
                                                                        : 16;
     BITMAPINFOHEADER h = Header(width, height, bits, compression);
     if (bits == 24) h.biSizeImage = DWORD(width * height * 2);

@@ -55,8 +55,8 @@ std::string Refusal();
 // A YUV4MPEG2 file of that name in the temporary folder (WriteY4m); its path.
 std::string WriteVideo(const char *name, const std::string &header, const std::vector<std::string> &frames);
 
-// A camera format's header: NV12 at 12 bits, the packed formats at 16, and
-// MJPG at 24 with room for 2 bytes a pixel.
+// A camera format's header: NV12 at 12 bits, Y800 at 8, the packed 4:2:2
+// formats at 16, and MJPG at 24 with room for 2 bytes a pixel.
 BITMAPINFOHEADER Yuv(DWORD compression, int width, int height);
 
 class VcamTest : public testing::Test {

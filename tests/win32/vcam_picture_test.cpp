@@ -36,6 +36,10 @@ TEST_F(VcamTest, PictureIsStreamedInTheFormatsEncoding) {
         {"yv12", Header(20, 10, 12, mmioFOURCC('Y', 'V', '1', '2')), 8, 300, false},
         {"i420", Header(20, 10, 12, mmioFOURCC('I', '4', '2', '0')), 9, 300, false},
         {"iyuv", Header(20, 10, 12, mmioFOURCC('I', 'Y', 'U', 'V')), 10, 300, false},
+        // Y800 by each of its names, a byte a pixel at any width.
+        {"y800", Header(20, 10, 8, DWORD(vcam::kFormatY800)), vcam::kFormatY800, 200, false},
+        {"grey", Header(20, 10, 8, mmioFOURCC('G', 'R', 'E', 'Y')), vcam::kFormatY800, 200, false},
+        {"y8", Header(31, 10, 8, mmioFOURCC('Y', '8', ' ', ' ')), vcam::kFormatY800, 310, false},
         {"rgb24 top-down", topDown, 6, 600, true},
         {"rgb555 without biSizeImage", noSize, 2, 400, false},
         {"rgb32", Header(20, 10, 32, BI_RGB), 0, 800, false},
@@ -194,8 +198,8 @@ TEST(PictureEncoding, PlanarFormatsAreTopDownVideoRange) {
 TEST(PictureEncoding, FrameTooSmallOrUnknownFormatStaysZero) {
     const vcam::Picture p = Pixels(2, 2, std::vector<uint8_t>(12, 200));
     std::vector<uint8_t> out;
-    for (int32_t format : {1, 2, 6, 11, 8, 7}) {
-        const uint32_t bytes = format == 11 ? 1 : format == 1 ? 3 : 5;
+    for (int32_t format : {1, 2, 6, 11, 8, 7, vcam::kFormatY800}) {
+        const uint32_t bytes = format == 11 ? 1 : format == 1 || format == vcam::kFormatY800 ? 3 : 5;
         vcam::EncodeFrame(p, format, bytes, out);
         EXPECT_EQ(out, std::vector<uint8_t>(bytes, 0)) << "format " << format;
     }
@@ -228,6 +232,18 @@ TEST(PictureEncoding, PackedYuvFormatsAreTopDownPixelPairs) {
     EXPECT_EQ(out, (std::vector<uint8_t>{109, 82, 184, 235, 128, 16, 128, 126, 128, 126, 128, 126}));
     vcam::EncodeFrame(p, vcam::kFormatYuy2, 11, out);
     EXPECT_EQ(out, std::vector<uint8_t>(11, 0));
+}
+
+// Y800: rows top to bottom, a byte a pixel, the full range from black to
+// white; the luma of JPEG, not the video range of the YUV formats.
+TEST(PictureEncoding, GreyIsTopDownFullRangeLuma) {
+    // Top row white, black, red; bottom row (10, 200, 30), blue, a grey of 128.
+    const vcam::Picture p =
+        Pixels(3, 2, {255, 255, 255, 0, 0, 0, 255, 0, 0, 10, 200, 30, 0, 0, 255, 128, 128, 128});
+    std::vector<uint8_t> out;
+    vcam::EncodeFrame(p, vcam::kFormatY800, 6, out);
+    // 0.299 x 255 = 76.2; 2.99 + 117.4 + 3.42 = 123.8; 0.114 x 255 = 29.1.
+    EXPECT_EQ(out, (std::vector<uint8_t>{255, 0, 76, 124, 29, 128}));
 }
 
 // NV12 holds the samples of I420 with its chroma planes interleaved, so

@@ -86,9 +86,10 @@ std::vector<uint8_t> &FormatOf(Driver &driver, unsigned index) {
 }
 
 void UseCameraProfiles(Driver &driver) {
-    driver.count = 3;
+    driver.count = 4;
     driver.cameras[1] = {VcamProfileUvcWebcam, OwnFormat(VcamProfileUvcWebcam)};
     driver.cameras[2] = {VcamProfileNv12Camera, OwnFormat(VcamProfileNv12Camera)};
+    driver.cameras[3] = {VcamProfileGreyCamera, OwnFormat(VcamProfileGreyCamera)};
 }
 
 HANDLE ProgressEvent() {

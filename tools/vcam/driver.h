@@ -91,7 +91,7 @@ int ProfileOf(const Driver &driver, unsigned index);
 std::vector<uint8_t> &FormatOf(Driver &driver, unsigned index);
 
 // The drivers a process starts with: index 0 any format, 1 the webcam, 2
-// the NV12 camera.
+// the NV12 camera, 3 the grey camera.
 void UseCameraProfiles(Driver &driver);
 
 // Set by a capture thread after each frame and when it ends; auto-reset, for

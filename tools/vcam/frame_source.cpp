@@ -23,6 +23,9 @@ constexpr Compression kFourCCs[] = {
     {DWORD(kFormatUyvy), kFormatUyvy},
     {DWORD(kFormatNv12), kFormatNv12},
     {DWORD(kFormatMjpg), kFormatMjpg},
+    {DWORD(kFormatY800), kFormatY800},
+    {MAKEFOURCC('G', 'R', 'E', 'Y'), kFormatY800},
+    {MAKEFOURCC('Y', '8', ' ', ' '), kFormatY800},
 };
 
 struct Packed {
@@ -43,8 +46,8 @@ int32_t FormatOf(const BITMAPINFOHEADER &h) {
     return 0;
 }
 
-// The packed YUV formats' frames are theirs whatever biBitCount says; the
-// planar ones take bits x width x height / 8.
+// The packed YUV and grey formats' frames are theirs whatever biBitCount
+// says; the planar ones take bits x width x height / 8.
 uint64_t FourCCImageBytes(int32_t format, WORD bits, int width, int height) {
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     switch (format) {
@@ -52,6 +55,7 @@ uint64_t FourCCImageBytes(int32_t format, WORD bits, int width, int height) {
     case kFormatUyvy: return 2 * pixels;
     case kFormatNv12: return pixels + 2 * (uint64_t(width + 1) / 2) * (uint64_t(height + 1) / 2);
     case kFormatMjpg: return 2 * pixels;  // the largest frame, as the bridge advertises it
+    case kFormatY800: return pixels;
     default: return uint64_t(bits) * pixels / 8;
     }
 }

@@ -40,8 +40,8 @@ struct FrameLayout {
     int height = 0;      // rows, whatever the sign of biHeight
     bool topDown = false;  // a packed format with a negative biHeight
     // What a whole frame takes: padded rows for uncompressed formats, bits x
-    // width x height / 8 for the planar ones, the packed 4:2:2 and NV12
-    // frames' own sizes, 0 for other compressions.
+    // width x height / 8 for the planar ones, the packed 4:2:2, NV12 and
+    // Y800 frames' own sizes, 0 for other compressions.
     uint64_t imageBytes = 0;
     uint32_t bytes = 0;  // biSizeImage, or imageBytes when that is 0
 };

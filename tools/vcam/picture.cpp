@@ -177,6 +177,13 @@ void Encode422(const Picture &p, bool lumaFirst, std::vector<uint8_t> &out) {
     }
 }
 
+// Y800: a byte of grey a pixel, top row first, rows tightly packed.
+void EncodeGrey(const Picture &p, std::vector<uint8_t> &out) {
+    for (int row = 0; row < p.height; ++row)
+        for (int col = 0; col < p.width; ++col)
+            out[size_t(row) * size_t(p.width) + size_t(col)] = FullRangeLuma(PixelAt(p, col, row));
+}
+
 }  // namespace
 
 Picture MakeTestPattern(int width, int height, uint32_t frame) {
@@ -261,6 +268,8 @@ Picture LoadPicture(const std::string &path, int width, int height) {
 
 uint8_t ClampToByte(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
+uint8_t FullRangeLuma(const uint8_t *rgb) { return ClampToByte(0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2]); }
+
 uint8_t Bt601Luma(const uint8_t *rgb) { return ClampToByte(16 + 0.257 * rgb[0] + 0.504 * rgb[1] + 0.098 * rgb[2]); }
 
 Bt601Chroma ChromaOf(double r, double g, double b) {
@@ -286,6 +295,9 @@ void EncodeFrame(const Picture &p, int32_t format, uint32_t frameBytes, std::vec
         return;
     case kFormatYuy2: case kFormatUyvy:
         if (fits(pixels * 2)) Encode422(p, format == kFormatYuy2, out);
+        return;
+    case kFormatY800:
+        if (fits(pixels)) EncodeGrey(p, out);
         return;
     case 1: case 2: case 6: case 11: break;
     default: return;

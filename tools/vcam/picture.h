@@ -82,6 +82,13 @@ constexpr int32_t kFormatUyvy = FourCC('U', 'Y', 'V', 'Y');
 constexpr int32_t kFormatNv12 = FourCC('N', 'V', '1', '2');
 // Motion-JPEG: one JPEG picture a frame (jpeg_frames.h), not EncodeFrame's.
 constexpr int32_t kFormatMjpg = FourCC('M', 'J', 'P', 'G');
+// 8-bit grey, as machine-vision and infrared cameras stream it; GREY and
+// "Y8  " name the same frames.
+constexpr int32_t kFormatY800 = FourCC('Y', '8', '0', '0');
+
+// The grey of a colour, full range, as a grey camera and JPEG (JFIF) take
+// it, in exact arithmetic and rounded: Y = 0.299 R + 0.587 G + 0.114 B.
+uint8_t FullRangeLuma(const uint8_t *rgb);
 
 // The frame as the driver delivers it for a format code: bottom-up
 // device-independent bitmaps for palettised, RGB555, RGB24 and four-bit grey
@@ -90,9 +97,10 @@ constexpr int32_t kFormatMjpg = FourCC('M', 'J', 'P', 'G');
 // width also the low half of the row's last byte); top-down BT.601
 // video-range planes for YV12, I420 and IYUV, tightly packed; for the
 // FOURCC codes above top-down tightly packed rows: 4:2:2 pixel pairs (Y0 Cb
-// Y1 Cr for YUY2, Cb Y0 Cr Y1 for UYVY) and NV12's luma plane followed by
-// one plane of Cb, Cr pairs (half the width and height, rounded up). `out` becomes
-// `frameBytes` long; a picture that does not fit leaves it zero.
+// Y1 Cr for YUY2, Cb Y0 Cr Y1 for UYVY), NV12's luma plane followed by
+// one plane of Cb, Cr pairs (half the width and height, rounded up) and
+// Y800's byte of FullRangeLuma a pixel. `out` becomes `frameBytes` long; a
+// picture that does not fit leaves it zero.
 void EncodeFrame(const Picture &picture, int32_t format, uint32_t frameBytes, std::vector<uint8_t> &out);
 
 }  // namespace vcam

@@ -25,7 +25,9 @@
 // own length, dwBytesUsed, in a buffer of biSizeImage (width x height x 2,
 // as the bridge advertises it). VcamProfileNv12Camera is a camera that
 // lists NV12 first, at 1280 x 720, as some recent webcams do, and YUY2 at
-// the classic sizes.
+// the classic sizes. VcamProfileGreyCamera is a machine-vision or infrared
+// camera, which streams 8-bit grey alone: Y800 (biBitCount 8, a byte a
+// pixel, full range) at 640 x 480 and 320 x 240.
 #include "profiles.h"
 
 #include <cstring>
@@ -45,6 +47,7 @@ constexpr Size kClassicSizes[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288}
 constexpr Size kHdSizes[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 480}, {1280, 720}};
 constexpr Size kMjpgSizes[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288},
                                {640, 480}, {1280, 720}, {1920, 1080}};
+constexpr Size kGreySizes[] = {{640, 480}, {320, 240}};
 
 constexpr DWORD kMjpg = DWORD(FourCC('M', 'J', 'P', 'G'));
 
@@ -63,6 +66,7 @@ constexpr Offer At(DWORD compression, WORD bitCount, const Size (&sizes)[N]) {
 
 constexpr Offer kWebcamOffers[] = {At(DWORD(kFormatYuy2), 16, kClassicSizes), At(kMjpg, 24, kMjpgSizes)};
 constexpr Offer kNv12CameraOffers[] = {At(DWORD(kFormatNv12), 12, kHdSizes), At(DWORD(kFormatYuy2), 16, kClassicSizes)};
+constexpr Offer kGreyCameraOffers[] = {At(DWORD(kFormatY800), 8, kGreySizes)};
 
 struct Profile {
     const char *name;
@@ -80,6 +84,8 @@ const Profile kProfiles[] = {
      16, {640, 480}},
     {"Virtual NV12 camera behind the WDM bridge: NV12, YUY2", "10.0 (UVC 1.5)", kNv12CameraOffers, 2,
      DWORD(kFormatNv12), 12, {1280, 720}},
+    {"Virtual grey camera behind the WDM bridge: Y800", "10.0 (UVC 1.1)", kGreyCameraOffers, 1, DWORD(kFormatY800),
+     8, {640, 480}},
 };
 
 const Profile &ProfileOf(int profile) {

@@ -12,8 +12,9 @@
  * When a process loads the service, before any VcamReset, it behaves like a
  * real camera: the defaults below except that delivery is free-running and
  * the frames are the moving test pattern (VcamUseTestPattern). That is what
- * a host such as qncap sees, with three drivers: index 0 of
- * VcamProfileAnyFormat, 1 VcamProfileUvcWebcam and 2 VcamProfileNv12Camera.
+ * a host such as qncap sees, with four drivers: index 0 of
+ * VcamProfileAnyFormat, 1 VcamProfileUvcWebcam, 2 VcamProfileNv12Camera and
+ * 3 VcamProfileGreyCamera.
  * VcamReset switches to the test defaults: lock-step delivery of an
  * all-zero frame, one driver of VcamProfileAnyFormat.
  *
@@ -98,7 +99,11 @@ enum VcamProfile {
     VcamProfileUvcWebcam = 1,
     /* A camera whose own format is NV12 1280 x 720: NV12 (biBitCount 12) at
      * the webcam's YUY2 sizes and 1280 x 720, YUY2 at the webcam's sizes. */
-    VcamProfileNv12Camera = 2
+    VcamProfileNv12Camera = 2,
+    /* A grey camera, as machine-vision and infrared cameras are: its own
+     * format is Y800 640 x 480 (biBitCount 8, a byte of grey a pixel); it
+     * takes Y800 at 640 x 480 and 320 x 240 and refuses every other format. */
+    VcamProfileGreyCamera = 3
 };
 /* Gives the driver at `index` a profile; a camera profile starts from its
  * own format, kept apart from every other driver's. Up to 16 indexes. */
@@ -158,7 +163,10 @@ VCAM_API void VcamSetFrame(const void *data, uint32_t size, uint32_t bytesUsed);
  * 8, the driver's colour table), RGB555 (16), RGB24 (24) and four-bit grey
  * (4) as device-independent bitmaps whose first row is the bottom row of
  * the picture (the top row for a negative biHeight); YV12, I420 and IYUV
- * (biCompression FOURCC) as top-down BT.601 video-range planes. The
+ * (biCompression FOURCC) as top-down BT.601 video-range planes, YUY2, UYVY
+ * and NV12 as top-down BT.601 video-range pixel pairs and planes, Y800
+ * (also named GREY or "Y8  ") as top-down rows of a byte of full-range grey
+ * a pixel. The
  * bitmaps' rows are padded to whole 32-bit words, the padding holding 0xA5
  * (for four-bit grey at an odd width also the low half of each row's last
  * byte); the planes are tightly packed. MJPG frames are JPEG pictures at
