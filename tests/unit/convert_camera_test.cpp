@@ -5,6 +5,7 @@
 
 #include "convert/camera_converters.h"
 #include "convert/converter_table.h"
+#include "convert/jpeg_band_converters.h"
 #include "convert_guarded.h"
 #include "records/format_table.h"
 #include "records/mode_limits.h"
@@ -309,16 +310,15 @@ std::vector<uint8_t> ConvertY800(int32_t output, const std::vector<uint8_t> &fra
 // of that colour gives it, at every level: one row of the 256 levels, each
 // mirrored the same way. A few words spelled out show the rules.
 TEST(GreyCamera, EveryLevelIsTheGreyOfADecodedPicture) {
-    std::vector<uint8_t> levels, picture;
-    for (uint32_t y = 0; y < 256; ++y) {
-        levels.push_back(uint8_t(y));
-        picture.insert(picture.end(), 3, uint8_t(y));
+    std::vector<uint8_t> levels;
+    for (uint32_t y = 0; y < 256; ++y) levels.push_back(uint8_t(y));
+    for (int32_t output : kOutputs) {
+        // A grey JPEG's row of the same levels, as its band converter writes it.
+        std::vector<uint8_t> decoded(size_t(256) * (BitsPerPixel(output) / 8));
+        JpegRowRoutinesAt(output, SimdTier::Scalar).grey({levels.data(), nullptr, nullptr, nullptr, nullptr},
+                                                         decoded.data(), 256, 0, 256);
+        EXPECT_EQ(ConvertY800(output, levels, 256, 1), decoded) << output;
     }
-    for (int32_t output : kOutputs)
-        EXPECT_EQ(ConvertY800(output, levels, 256, 1),
-                  ConvertGuarded(CameraConverter(FourccMjpg, output), picture, nullptr, 256, 1,
-                                 size_t(256) * (BitsPerPixel(output) / 8)))
-            << output;
     struct Level { uint8_t y; uint32_t rgb555, rgb565; };
     const Level spelled[] = {{0, 0x0000, 0x0000},   {7, 0x0000, 0x0020},   {100, 0x318C, 0x632C},
                              {128, 0x4210, 0x8410}, {255, 0x7FFF, 0xFFFF}};

@@ -59,7 +59,7 @@ expect 1 '^12 of 16 opened$' "the probe of the NV12 camera"
 expect 1 '^4 of 16 opened$' "the probe of the grey camera"
 expect 1 '^640x480    i420     opened (camera streams Y800 640x480)$' "the grey camera's own size"
 expect 1 '^1920x1080  i420     opened (camera streams MJPG 1920x1080)$' "MJPG at full HD on the webcam"
-expect 2 '^1920x1080  [a-z0-9]* *3 DeviceErrorSetFormat' "full HD refused by the NV12 camera"
+expect 4 '^1920x1080  [a-z0-9]* *3 DeviceErrorSetFormat' "full HD refused by the NV12 and grey cameras"
 expect 6 '^800x600    [a-z0-9]* *3 DeviceErrorSetFormat' "800 x 600 refused by the three cameras"
 [ -f "$root/capture-pc/capture.exe" ] || { echo "no pkg-config build"; exit 1; }
 # upright.bmp shows the camera's picture: the bars, white on the left and

@@ -82,9 +82,11 @@ unsigned CaptureStarts() {
     return starts;
 }
 
-// Until the capture service reports no capture, without serving messages.
-bool WaitForCaptureToEnd() {
-    for (const DWORD start = GetTickCount(); Service().capturing != 0; Sleep(1))
+// Without serving messages, until the capture service reports no capture,
+// or a capture after the first `starts`: VcamDeliver serves messages, and
+// the request to start again may have come in while it did.
+bool WaitForCaptureToEnd(unsigned starts) {
+    for (const DWORD start = GetTickCount(); Service().capturing != 0 && CaptureStarts() <= starts; Sleep(1))
         if (GetTickCount() - start > 5000) return false;
     return true;
 }
@@ -100,11 +102,11 @@ TEST_F(Unload, RestartsGoOnAfterTheHostLetGoUntilTheSessionCloses) {
     FreeLibrary(dll.module);
     ASSERT_TRUE(Mapped());
     ASSERT_EQ(VcamDeliver(37, 5000), 37u);
-    ASSERT_TRUE(WaitForCaptureToEnd());
+    ASSERT_TRUE(WaitForCaptureToEnd(1));
     EXPECT_TRUE(PumpUntil([] { return CaptureStarts() == 2; }));
     ASSERT_EQ(VcamDeliver(37, 5000), 37u);
-    ASSERT_TRUE(WaitForCaptureToEnd());
-    Sleep(250);  // the next try is due
+    ASSERT_TRUE(WaitForCaptureToEnd(2));
+    Sleep(250);  // the next try is due, unless it was made already
     std::thread worker([&] { dll.api->disconnect(device); });
     worker.join();
     EXPECT_TRUE(PumpUntil([] { return Service().windowsAlive == 0; }));
