@@ -27,6 +27,7 @@ namespace {
 #include "simd/vector_ops_bytes.inc"
 
 inline constexpr bool kPairSwappedWords = false;
+inline constexpr bool kPrefetchesOutput = true;
 
 inline void StoreWordsMirrored(uint8_t *out, V low, V high) {
     const V columns0to7and16to23 = _mm256_unpacklo_epi8(low, high);

@@ -31,6 +31,7 @@ namespace {
 #include "simd/vector_ops_bytes.inc"
 
 inline constexpr bool kPairSwappedWords = false;
+inline constexpr bool kPrefetchesOutput = true;
 
 // A 64-bit mask read by kmovq from its out-of-line table
 // (converter_constants.h).

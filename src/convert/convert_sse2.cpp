@@ -29,6 +29,9 @@ namespace {
 #include "simd/vector_ops_bytes.inc"
 
 inline constexpr bool kPairSwappedWords = true;
+// SSE2's YUV rows are bound by their arithmetic cold as warm: its steps do
+// not ask for output lines ahead.
+inline constexpr bool kPrefetchesOutput = false;
 
 // 16 words of pair-swapped columns (column 1, 0, 3, 2, ...), low bytes `low`
 // and high bytes `high`, stored mirrored: column 15 first, at `out`.

@@ -26,6 +26,7 @@ namespace {
 #include "simd/vector_ops_bytes.inc"
 
 inline constexpr bool kPairSwappedWords = false;
+inline constexpr bool kPrefetchesOutput = true;
 
 inline V ReverseWords(V v) {
     return _mm_shuffle_epi8(v, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1));
