@@ -33,6 +33,13 @@ inline constexpr bool kPairSwappedWords = true;
 // not ask for output lines ahead.
 inline constexpr bool kPrefetchesOutput = false;
 
+// pmulhrsw's (a x b + 2^14) >> 15 without SSSE3, for a of at most 128 in
+// magnitude, which the JPEG rows' chroma offsets are: pmulhw of a x 256
+// gives floor(a x b / 256), and (that + 64) >> 7 the rest.
+inline V MulHiRounded16(V a, V b) {
+    return _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(a, 8), b), Set16<64>()), 7);
+}
+
 // 16 words of pair-swapped columns (column 1, 0, 3, 2, ...), low bytes `low`
 // and high bytes `high`, stored mirrored: column 15 first, at `out`.
 inline void StorePairSwappedWordsMirrored(uint8_t *out, V low, V high) {

@@ -28,6 +28,9 @@ namespace {
 inline constexpr bool kPairSwappedWords = false;
 inline constexpr bool kPrefetchesOutput = true;
 
+// pmulhrsw: (a x b + 2^14) >> 15.
+inline V MulHiRounded16(V a, V b) { return _mm_mulhrs_epi16(a, b); }
+
 inline V ReverseWords(V v) {
     return _mm_shuffle_epi8(v, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1));
 }

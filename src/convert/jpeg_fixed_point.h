@@ -3,8 +3,9 @@
 // two green products summed before one rounding shift, and the sum with
 // luma limited to 0-255. The SIMD tiers split each constant into a part of
 // 65536 (whole multiples of the chroma offset, exact) and a 16-bit rest,
-// and take the red and blue rests through pmulhw on the offset x 256; the
-// compiler checks below that this gives libjpeg's terms for every offset.
+// and take the red and blue rests through a rounding multiply of the offset
+// (pmulhrsw); the compiler checks below that this gives libjpeg's terms for
+// every offset.
 // The green term, with two products, is checked exhaustively by the tests.
 #pragma once
 
@@ -46,26 +47,28 @@ inline constexpr int32_t kJpegBlueRest = jpeg_terms::kBlueFromCb - 2 * 65536;   
 inline constexpr int32_t kJpegGreenCbRest = -jpeg_terms::kGreenFromCb;              // -22554
 inline constexpr int32_t kJpegGreenCrRest = 65536 - jpeg_terms::kGreenFromCr;       // 18734
 
-// floor(d x rest / 65536 + 1/2) the way the tiers take it: pmulhw of d x 256
-// gives floor(d x rest / 256), then (that + 128) >> 8.
-constexpr int32_t JpegRoundedRest(int32_t d, int32_t rest) {
-    const int32_t high = (d * 256 * rest) >> 16;
-    return (high + 128) >> 8;
-}
+// pmulhrsw: (a x b + 2^14) >> 15, a rounding multiply by b / 32768.
+constexpr int32_t MulHiRounded(int32_t a, int32_t b) { return (a * b + (1 << 14)) >> 15; }
+
+// The tiers take the red and blue rests as one pmulhrsw of d by half the
+// rest. Red's rest is odd, so its half is rounded down, which the compiler
+// checks below still gives libjpeg's term for every offset.
+inline constexpr int32_t kJpegRedRounding = kJpegRedRest / 2;    // 13172
+inline constexpr int32_t kJpegBlueRounding = kJpegBlueRest / 2;  // -7471
 
 // The green term as the tiers take it: pmaddwd of (dCb, dCr) with the two
-// rests, >> 15, then (that + 1) >> 1; and -dCr for the whole part.
+// rests, ONE_HALF added, >> 16; and -dCr for the whole part.
 constexpr int32_t JpegGreenTermSplit(int32_t dCb, int32_t dCr) {
     const int32_t sum = dCb * kJpegGreenCbRest + dCr * kJpegGreenCrRest;
-    return -dCr + (((sum >> 15) + 1) >> 1);
+    return -dCr + ((sum + jpeg_terms::kOneHalf) >> jpeg_terms::kScaleBits);
 }
 
 namespace jpeg_terms {
 
 constexpr bool SplitTermsAreLibjpegs() {
     for (int32_t d = -128; d < 128; ++d)
-        if (d + JpegRoundedRest(d, kJpegRedRest) != JpegRedTerm(d) ||
-            2 * d + JpegRoundedRest(d, kJpegBlueRest) != JpegBlueTerm(d))
+        if (d + MulHiRounded(d, kJpegRedRounding) != JpegRedTerm(d) ||
+            2 * d + MulHiRounded(d, kJpegBlueRounding) != JpegBlueTerm(d))
             return false;
     return true;
 }

@@ -7,7 +7,8 @@
 #include "simd/vector_constants.h"
 
 #define QNVFW_JPEG_ROW_WORD_SPLATS(X)                                                           \
-    X(1) X(2) X(7) X(8) X(uint16_t(kJpegRedRest)) X(uint16_t(kJpegBlueRest))                    \
+    X(uint16_t(1 - 512)) X(uint16_t(2 - 512)) X(uint16_t(7 - 2048)) X(uint16_t(8 - 2048))        \
+    X(uint16_t(kJpegRedRounding)) X(uint16_t(kJpegBlueRounding)) X(0x8000) X(64)                \
     X(uint16_t(kJpegGreenCbRest)) X(uint16_t(kJpegGreenCrRest))
 
 namespace qnvfw {
