@@ -37,58 +37,25 @@ inline V ReverseWords(V v) {
 
 #include "pixel_moves_128.inc"
 
-// Output byte 3k + c of the 48 is channel c of column 15 - k. Green and red
-// are paired by one unpack each for columns 0-7 and 8-15, so that the three
-// parts take seven shuffles instead of nine. The masks are a table in memory
-// (lane_shuffle_masks.h): as a local array of vectors they were stored to
-// the stack on every call, and those stores then waited in the store queue
-// behind the stores to a cold frame. A single literal mask, like
-// ReverseWords', is read from read-only memory and costs no store.
-inline V Mask(const int8_t (&mask)[16]) { return Load(reinterpret_cast<const uint8_t *>(mask)); }
+// The masks are a table in memory (lane_shuffle_masks.h): as a local array
+// of vectors they were stored to the stack on every call, and those stores
+// then waited in the store queue behind the stores to a cold frame. A single
+// literal mask, like ReverseWords', is read from read-only memory and costs
+// no store.
+inline V ShuffleLanes(V v, const int8_t (&mask)[16]) {
+    return _mm_shuffle_epi8(v, Load(reinterpret_cast<const uint8_t *>(mask)));
+}
 
 // The 48 output bytes of 16 columns in order.
-struct Rgb24Parts {
-    V part[3];
-};
-
-inline void StoreRgb24Parts(uint8_t *out, const Rgb24Parts &p) {
-    Store(out, p.part[0]);
-    Store(out + 16, p.part[1]);
-    Store(out + 32, p.part[2]);
+inline void StoreRgb24Lanes(uint8_t *out, V p0, V p1, V p2) {
+    Store(out, p0);
+    Store(out + 16, p1);
+    Store(out + 32, p2);
 }
 
-inline void StoreRgb24Mirrored(uint8_t *out, V blue, V green, V red) {
-    const V low = _mm_unpacklo_epi8(green, red), high = _mm_unpackhi_epi8(green, red);
-    const auto blueOf = [blue](int part) { return _mm_shuffle_epi8(blue, Mask(kRgb24Store.blue[part])); };
-    StoreRgb24Parts(out, {{Or(blueOf(0), _mm_shuffle_epi8(high, Mask(kRgb24Store.high[0]))),
-                           Or(Or(blueOf(1), _mm_shuffle_epi8(high, Mask(kRgb24Store.high[1]))),
-                              _mm_shuffle_epi8(low, Mask(kRgb24Store.low[1]))),
-                           Or(blueOf(2), _mm_shuffle_epi8(low, Mask(kRgb24Store.low[2])))}});
-}
-
-// The YUV rows' levels in output byte order (kRgb24Order).
-inline Rgb24Parts Rgb24PartsOfLuma(V luma) {
-    const auto part = [luma](int k) { return _mm_shuffle_epi8(luma, Mask(kRgb24Order.luma[k])); };
-    return {{part(0), part(1), part(2)}};
-}
-
-inline Rgb24Parts Rgb24PartsOfTerms(V red, V green, V blue) {
-    const V redBlue = _mm_packus_epi16(red, blue);
-    const auto part = [redBlue, green](int k) {
-        return Or(_mm_shuffle_epi8(redBlue, Mask(kRgb24Order.redBlue[k])),
-                  _mm_shuffle_epi8(green, Mask(kRgb24Order.green[k])));
-    };
-    return {{part(0), part(1), part(2)}};
-}
+#include "rgb24_shuffled_parts.inc"
 
 inline void StoreYuvWordsMirrored(uint8_t *out, V low, V high) { StoreWordsMirrored(out, low, high); }
-
-inline V LoadChannel(V c0, V c1, V c2, int c) {
-    const auto &m = kRgb24Load.mask[c];
-    return Or(Or(_mm_shuffle_epi8(c0, Load(reinterpret_cast<const uint8_t *>(m[0]))),
-                 _mm_shuffle_epi8(c1, Load(reinterpret_cast<const uint8_t *>(m[1])))),
-              _mm_shuffle_epi8(c2, Load(reinterpret_cast<const uint8_t *>(m[2]))));
-}
 
 inline Channels LoadRgb24(const uint8_t *p) {
     const V c0 = Load(p), c1 = Load(p + 16), c2 = Load(p + 32);
@@ -101,7 +68,7 @@ inline void ReverseRgb24(const uint8_t *block, uint8_t *out) { MirrorRgb24Sixtee
 
 inline void StoreGrey24(uint8_t *out, V bytes) {
     for (int k = 0; k < 3; ++k)
-        Store(out + 16 * k, _mm_shuffle_epi8(bytes, Load(reinterpret_cast<const uint8_t *>(kGrey24Masks[k]))));
+        Store(out + 16 * k, ShuffleLanes(bytes, kGrey24Masks[k]));
 }
 
 }  // namespace
