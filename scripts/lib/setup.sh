@@ -101,11 +101,12 @@ qnvfw_build_native() {
   cmake --build "$QNVFW_BUILD/native"
 }
 
-# The build a user configures: Release (-O3), its warnings still errors.
+# The build a user configures: Release (-O3), its warnings still errors,
+# and no libjpeg-turbo given, so that the configure fetches and builds its
+# own into the tree (once) as it does on a machine the scripts never set up.
 qnvfw_build_native_release() {
-  qnvfw_build_libjpeg_turbo native ""
   cmake -S "$QNVFW_ROOT" -B "$QNVFW_BUILD/native-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQNVFW_LIBJPEG_TURBO="$QNVFW_THIRD_PARTY/libjpeg-turbo-native" >/dev/null
+    -DQNVFW_LIBJPEG_TURBO= >/dev/null
   cmake --build "$QNVFW_BUILD/native-release"
 }
 
