@@ -116,8 +116,8 @@ const FormatFacts *FormatOfFourcc(uint32_t fourcc);
 
 // Bytes of a w x h frame of the format that its converter reads, up to the
 // last byte it reads (FrameLayout). 0 for decoded formats, for formats
-// without a converter and for sizes that are not positive; 0xFFFFFFFF where the size does not fit 32 bits, which no frame
-// reaches.
+// without a converter and for sizes that are not positive; 0xFFFFFFFF
+// where the size does not fit 32 bits, which no frame reaches.
 uint32_t FrameBytesOf(const FormatFacts &format, int32_t w, int32_t h);
 
 // The biSizeImage sent to the driver, in 32-bit arithmetic: h padded rows
