@@ -101,6 +101,15 @@ protected:
         EXPECT_NE(Send(WM_CAP_GET_STATUS, sizeof status, &status), 0);
         return status;
     }
+    // A second driver, the webcam, connected at index 1 and set to MJPG at
+    // width x height.
+    void ConnectWebcamAtMjpg(int width, int height) {
+        VcamSetDriverCount(2);
+        VcamSetDriverProfile(1, VcamProfileUvcWebcam);
+        const BITMAPINFOHEADER mjpg = Yuv(DWORD(vcam::kFormatMjpg), width, height);
+        ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 1), 0);
+        ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof mjpg, &mjpg), 0);
+    }
     // Connects and starts streaming with the recording callbacks.
     void StartStreaming(WPARAM driver = 0) {
         ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, driver), 0);

@@ -32,18 +32,14 @@ size_t CodedData(const std::vector<uint8_t> &frame) {
 // DHT segment, at the start of a buffer of biSizeImage, dwBytesUsed its
 // length, which changes with the picture.
 TEST_F(VcamTest, TheWebcamStreamsMjpgAsUvcWebcamsSendIt) {
-    VcamSetDriverCount(2);
-    VcamSetDriverProfile(1, VcamProfileUvcWebcam);
-    const BITMAPINFOHEADER mjpg = Yuv(DWORD(vcam::kFormatMjpg), 1280, 720);
-    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 1), 0);
-    ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof mjpg, &mjpg), 0);
+    ConnectWebcamAtMjpg(1280, 720);
     VcamUseTestPattern();
     StartStreaming(1);
     std::vector<uint32_t> lengths;
     for (uint32_t frame = 0; frame < 3; ++frame) {
         ASSERT_EQ(VcamDeliver(1, kTimeoutMs), 1u);
         const std::vector<uint8_t> expected = vcam::EncodeJpeg(vcam::MakeTestPattern(1280, 720, frame));
-        ASSERT_EQ(g_seen.header.dwBufferLength, mjpg.biSizeImage);
+        ASSERT_EQ(g_seen.header.dwBufferLength, Yuv(DWORD(vcam::kFormatMjpg), 1280, 720).biSizeImage);
         ASSERT_EQ(g_seen.header.dwBytesUsed, expected.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), g_seen.bytes.begin())) << "frame " << frame;
         EXPECT_TRUE(std::all_of(g_seen.bytes.begin() + ptrdiff_t(expected.size()), g_seen.bytes.end(),
@@ -68,11 +64,7 @@ TEST_F(VcamTest, EveryPictureSourceStreamsMjpg) {
     const std::string picture = WritePicture("vcam_mjpg.png", Gradient(40, 30));
     const std::string video = WriteVideo("vcam_mjpg.y4m", "YUV4MPEG2 W4 H2 F30:1 C420jpeg\n",
                                          {std::string(8, char(200)) + "\x40\x40\x90\x90", std::string(8, char(30)) + "\x60\x60\xa0\xa0"});
-    VcamSetDriverCount(2);
-    VcamSetDriverProfile(1, VcamProfileUvcWebcam);
-    const BITMAPINFOHEADER mjpg = Yuv(DWORD(vcam::kFormatMjpg), 320, 240);
-    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 1), 0);
-    ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof mjpg, &mjpg), 0);
+    ConnectWebcamAtMjpg(320, 240);
     ASSERT_EQ(VcamUsePicture(picture.c_str()), 1);
     StartStreaming(1);
     ASSERT_EQ(VcamDeliver(1, kTimeoutMs), 1u);
@@ -91,11 +83,7 @@ TEST_F(VcamTest, EveryPictureSourceStreamsMjpg) {
 
 // Each kind of broken frame, until the damage is taken back.
 TEST_F(VcamTest, TheWebcamSendsTheBrokenMjpgFramesItIsAskedFor) {
-    VcamSetDriverCount(2);
-    VcamSetDriverProfile(1, VcamProfileUvcWebcam);
-    const BITMAPINFOHEADER mjpg = Yuv(DWORD(vcam::kFormatMjpg), 320, 240);
-    ASSERT_NE(Send(WM_CAP_DRIVER_CONNECT, 1), 0);
-    ASSERT_NE(Send(WM_CAP_SET_VIDEOFORMAT, sizeof mjpg, &mjpg), 0);
+    ConnectWebcamAtMjpg(320, 240);
     VcamUseTestPattern();
     StartStreaming(1);
     const int kinds[] = {VcamMjpgTruncated, VcamMjpgWrongSize, VcamMjpgBytesFlipped, VcamMjpgEmpty, VcamMjpgWhole};
