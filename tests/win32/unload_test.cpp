@@ -110,7 +110,12 @@ TEST_F(Unload, RestartsGoOnAfterTheHostLetGoUntilTheSessionCloses) {
     std::thread worker([&] { dll.api->disconnect(device); });
     worker.join();
     EXPECT_TRUE(PumpUntil([] { return Service().windowsAlive == 0; }));
-    EXPECT_EQ(CaptureStarts(), 3u);
+    // A third start when the end's request came in after the capture had
+    // ended; served while the service still reported it capturing, the
+    // request waits for the host's next DeviceTest, which this host never
+    // makes, and the close comes first.
+    EXPECT_GE(CaptureStarts(), 2u);
+    EXPECT_LE(CaptureStarts(), 3u);
     EXPECT_EQ(Service().capturing, 0u);
     EXPECT_FALSE(Mapped());
 }
